@@ -1,0 +1,191 @@
+// The position: mailbox and bitboards, the history of state records with
+// repetition counters, the key table, the attack tables, the endgame-id map
+// and one move list per search ply.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "core/magics.h"
+#include "core/move.h"
+#include "core/tables.h"
+#include "core/types.h"
+#include "core/zobrist.h"
+
+// One position of the game and search history.
+struct alignas(64) StateRecord {
+    u64 key;
+    u64 pawnKey;
+    u64 materialKey;
+    int halfmoveClock;
+    int castling;
+    int epSquare;
+    Move move;
+    u8 inCheck;
+    int repetition;
+    int endgameId;
+    int staticEval;
+};
+static_assert(sizeof(StateRecord) == 64);
+
+struct StateStack {
+    StateRecord records[STATE_STACK_SIZE];
+    int index;
+    // How many records 0..index have a key with these low 14 bits; a filter
+    // in front of the repetition scan. Wraps modulo 256.
+    u8 repetitionCount[16384];
+    const ZobristTable* keys;
+};
+
+// Directions of Board::rays, in index order.
+enum Direction : int { DIR_W, DIR_E, DIR_N, DIR_S, DIR_NE, DIR_NW, DIR_SW, DIR_SE };
+
+// Pieces and rights of a position to set up from lists (board transforms and
+// the endgame generators use it).
+struct PieceListSetup {
+    int side;
+    int ep;
+    int castling;
+    int whiteSquares[17];
+    int blackSquares[17];
+    u8 whiteTypes[17];
+    u8 blackTypes[17];
+};
+
+using EndgameIdMap = std::map<u64, int>;
+
+class Board {
+public:
+    Board();
+    ~Board();
+    Board(const Board&) = delete;
+    Board& operator=(const Board&) = delete;
+
+    // ---- position ----
+    int squares[64];
+    u64 colorBB[2];
+    u64 pieceBB[13];
+    int majorCount[2];
+    int pieceCount[13];
+    int menCount;
+    u64 emptyBB;
+    u64 occupiedBB;
+    int kingSquare[2];
+
+    // ---- attack and geometry tables, built once ----
+    u64 pawnAttacks[2][64];
+    u64 knightAttacks[64];
+    u64 bishopRays[64];
+    u64 rookRays[64];
+    u64 queenRays[64];
+    u64 kingAttacks[64];
+    u64 bishopMask[64];
+    u64 rookMask[64];
+    u64 rays[8][65];
+    u64 sideNeighbours[64];
+    u64 lineBeyond[64][64];
+    u64 between[64][64];
+    u64 rookAttacks[ROOK_ATTACK_ENTRIES];
+    u64 bishopAttacks[BISHOP_ATTACK_ENTRIES];
+
+    int sideToMove;
+    int gamePly;
+    u64 highlightBB;
+    StateStack* states;
+    ZobristTable zobrist;
+    EndgameIdMap endgameIdMap;
+    MoveList* plyLists[MAX_PLY];
+
+    // Slider attacks through the magic tables.
+    u64 rookAttacksFrom(int s, u64 occ) const {
+        const MagicEntry& m = ROOK_MAGICS[s];
+        return rookAttacks[m.offset + (((occ & rookMask[s]) * m.magic) >> m.shift)];
+    }
+    u64 bishopAttacksFrom(int s, u64 occ) const {
+        const MagicEntry& m = BISHOP_MAGICS[s];
+        return bishopAttacks[m.offset + (((occ & bishopMask[s]) * m.magic) >> m.shift)];
+    }
+    u64 queenAttacksFrom(int s, u64 occ) const { return rookAttacksFrom(s, occ) | bishopAttacksFrom(s, occ); }
+
+    StateRecord& state() { return states->records[states->index]; }
+    const StateRecord& state() const { return states->records[states->index]; }
+
+    bool whiteHasMatingMaterial() const;
+    bool blackHasMatingMaterial() const;
+    int countMajors(int color) const;
+    int countMen() const;
+    void rebuildBitboards();
+
+    // ---- keys ----
+    void initZobrist();
+    u64 computeHashKey() const;
+    u64 computePawnKey() const;
+    u64 computeMaterialKey() const;
+    u64 sideNeutralKey() const;
+
+    // ---- attack tables ----
+    void initAttackTables();
+
+    // ---- endgame ids ----
+    void buildEndgameIdMap();
+    int endgameId() const;
+
+    // ---- make and unmake ----
+    void makeMove(Move m);
+    void unmakeMove(Move m);
+    void makeNullMove();
+    void unmakeNullMove();
+    void movePiece(Move m);
+    void unmovePiece(Move m);
+
+    // ---- set-up and FEN ----
+    void setStartPosition();
+    void finishSetup(int castling, int epSquare, int halfmoveClock);
+    void resetStateStack();
+    int setFen(const std::string& fen);
+    std::string toFen() const;
+
+    // ---- legality and attack tests ----
+    bool isInCheck() const;
+    bool isLegalPosition() const;
+    bool isAttackedByWhiteXrayKing(int s) const;
+    bool isAttackedByBlackXrayKing(int s) const;
+    bool exposedToWhiteSlider(int from, int to, int s) const;
+    bool exposedToBlackSlider(int from, int to, int s) const;
+    bool isLegal(int k, Move m) const;
+    bool isLegalQuietWhite(Move m) const;
+    bool isLegalQuietBlack(Move m) const;
+    bool isLegalCaptureWhite(Move m) const;
+    bool isLegalCaptureBlack(Move m) const;
+    bool isLegalEnPassantWhite(Move m) const;
+    bool isLegalEnPassantBlack(Move m) const;
+    bool moveAttacksSquare(Move m, int s) const;
+
+    // ---- move generation ----
+    void generateCapturesWhite(MoveList& list);
+    void generateCapturesBlack(MoveList& list);
+    void generateQuietsWhite(MoveList& list);
+    void generateQuietsBlack(MoveList& list);
+    void generateEvasionsWhite(MoveList& list);
+    void generateEvasionsBlack(MoveList& list);
+
+    // ---- move-list fillers and stored-move validation ----
+    MoveList* fillMoveList(int ply);
+    MoveList* fillCaptureList(int ply, bool fresh);
+    MoveList* fillQuietList(int ply, bool fresh);
+    MoveList* fillEvasionList(int ply, bool fresh);
+    MoveList* appendMoveToList(Move m, int ply, bool fresh);
+    bool isLegalMove(Move m);
+    Move isValidMove(Move m);
+};
+
+// Checks the shape of a FEN text without touching a board: 0 when it passes, -1 otherwise.
+int checkFen(const std::string& fen);
+
+// The material key of an endgame name such as "KRKP".
+u64 materialKeyFromName(const ZobristTable& keys, const std::string& name);
+
+void squareToFileRank(int sq, int& file, int& rank);
+inline bool isOnBoard(int file, int rank) { return file >= 1 && file <= 8 && rank >= 1 && rank <= 8; }
+inline bool sameDiagonal(int a, int b) { return a % 8 - a / 8 == b % 8 - b / 8; }
+inline bool sameAntiDiagonal(int a, int b) { return a % 8 + a / 8 == b % 8 + b / 8; }
