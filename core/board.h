@@ -52,6 +52,14 @@ struct PieceListSetup {
     u8 blackTypes[17];
 };
 
+// Material signatures of at most five men; each covers both colour orders.
+enum EndgameId : int {
+    UNKNOWN, KK, KNK, KBK, KRK, KQK, KPK, KNKN, KPKP, KBKN, KBKB, KNNK, KBNK, KBBK,
+    KRKP, KRKN, KRKB, KRKR, KBKP, KNKP, KBPK, KQKP, KQKR, KQKQ, KNNKN, KNNKB, KBPKP,
+    KBNKN, KBNKB, KBBKN, KBBKB, KNNKR, KBNKR, KBBKR, KRNKR, KRBKR, KRPKR, KBPPK, KPPKP,
+    KPPKN, KPPKB, ENDGAME_ID_COUNT
+};
+
 using EndgameIdMap = std::map<u64, int>;
 
 class Board {
@@ -137,6 +145,18 @@ public:
     void unmakeNullMove();
     void movePiece(Move m);
     void unmovePiece(Move m);
+    // Colour-generic bodies of makeMove and unmakeMove (core/makemove.cpp);
+    // Us is the colour of the side that makes or made the move.
+    template <int Us>
+    void makeMoveFor(Move m);
+    template <int Us>
+    void unmakeMoveFor(Move m);
+    // Pushes the record shared by a move and a null move.
+    void pushState(Move m, bool resetsClock);
+    // Called only when the stack is full: forgets the oldest records.
+    void compactHistory();
+    // Debug check of every derived field and key against the mailbox.
+    bool isConsistent() const;
 
     // ---- set-up and FEN ----
     void setStartPosition();
@@ -144,6 +164,10 @@ public:
     void resetStateStack();
     int setFen(const std::string& fen);
     std::string toFen() const;
+
+    // ---- move notation (core/notation.cpp) ----
+    Move parseMoveText(const std::string& text) const;
+    std::string sanToCoordinate(const std::string& san) const;
 
     // ---- legality and attack tests ----
     bool isInCheck() const;
@@ -161,6 +185,79 @@ public:
     bool isLegalEnPassantBlack(Move m) const;
     bool moveAttacksSquare(Move m, int s) const;
 
+    // Colour-generic bodies of the tests above. They live here, inline,
+    // because the generators run them on every king move and every move of a
+    // position with a possible pin. Us is the colour whose king is concerned,
+    // By the attacking colour.
+
+    // The attack test after a move: the king of Us on k, the occupancy
+    // changed to occ, and only the enemy pieces on keep still counting.
+    template <int Us>
+    bool kingAttackedAfter(int k, u64 occ, u64 keep) const {
+        constexpr int T = 6 * (1 - Us);
+        return (knightAttacks[k] & pieceBB[W_KNIGHT + T] & keep) ||
+               (pawnAttacks[Us][k] & pieceBB[W_PAWN + T] & keep) ||
+               (rookAttacksFrom(k, occ) & (pieceBB[W_ROOK + T] | pieceBB[W_QUEEN + T]) & keep) ||
+               (bishopAttacksFrom(k, occ) & (pieceBB[W_BISHOP + T] | pieceBB[W_QUEEN + T]) & keep);
+    }
+
+    // Attacked by By with the other side's king taken off the board, so that
+    // a king cannot retreat along the line of a slider that checks it.
+    template <int By>
+    bool isAttackedByXrayKing(int s) const {
+        constexpr int B = 6 * By;
+        const u64 occ = occupiedBB & SQUARE_CLEAR[kingSquare[1 - By]];
+        return (kingAttacks[s] & pieceBB[W_KING + B]) || (knightAttacks[s] & pieceBB[W_KNIGHT + B]) ||
+               (pawnAttacks[1 - By][s] & pieceBB[W_PAWN + B]) ||
+               (rookAttacksFrom(s, occ) & (pieceBB[W_ROOK + B] | pieceBB[W_QUEEN + B])) ||
+               (bishopAttacksFrom(s, occ) & (pieceBB[W_BISHOP + B] | pieceBB[W_QUEEN + B]));
+    }
+
+    // The slider pre-test: only a piece with an enemy slider somewhere beyond
+    // it on a line from its king can be pinned.
+    template <int Us>
+    bool enemySliderBeyond(int k, int from) const {
+        constexpr int T = 6 * (1 - Us);
+        return lineBeyond[k][from] & (pieceBB[W_BISHOP + T] | pieceBB[W_ROOK + T] | pieceBB[W_QUEEN + T]);
+    }
+
+    // Legality of a non-capture, a capture (not en passant) and an en-passant
+    // capture of Us while Us is not in check.
+    template <int Us>
+    bool legalQuiet(Move m) const {
+        const int k = kingSquare[Us], f = moveFrom(m);
+        if (!enemySliderBeyond<Us>(k, f)) return true;
+        return !kingAttackedAfter<Us>(k, (occupiedBB & SQUARE_CLEAR[f]) | SQUARE_BB[moveTo(m)], ~u64(0));
+    }
+    template <int Us>
+    bool legalCapture(Move m) const {
+        const int k = kingSquare[Us], f = moveFrom(m), t = moveTo(m);
+        if (!enemySliderBeyond<Us>(k, f)) return true;
+        return !kingAttackedAfter<Us>(k, (occupiedBB & SQUARE_CLEAR[f]) | SQUARE_BB[t], SQUARE_CLEAR[t]);
+    }
+    // Besides the capturer's own line this also looks at the line through the
+    // captured pawn: in a position set up from a FEN text that pawn can be the
+    // only piece shielding the king on a diagonal.
+    template <int Us>
+    bool legalEnPassant(Move m) const {
+        const int k = kingSquare[Us], f = moveFrom(m), t = moveTo(m), v = EP_VICTIM[t];
+        if (v == NO_SQUARE) return false;
+        if (!enemySliderBeyond<Us>(k, f) && !enemySliderBeyond<Us>(k, v)) return true;
+        const u64 occ = (occupiedBB & SQUARE_CLEAR[f] & SQUARE_CLEAR[v]) | SQUARE_BB[t];
+        return !kingAttackedAfter<Us>(k, occ, SQUARE_CLEAR[v]);
+    }
+
+    // True when a piece of Us going from a to b uncovers a slider attack on
+    // the king on k; a slider standing on b is captured and does not count.
+    template <int Us>
+    bool uncoversKing(int k, int a, int b) const {
+        constexpr int T = 6 * (1 - Us);
+        const u64 occ = (occupiedBB & SQUARE_CLEAR[a]) | SQUARE_BB[b];
+        const u64 rest = SQUARE_CLEAR[b];
+        return (bishopAttacksFrom(k, occ) & (pieceBB[W_BISHOP + T] | pieceBB[W_QUEEN + T]) & rest) ||
+               (rookAttacksFrom(k, occ) & (pieceBB[W_ROOK + T] | pieceBB[W_QUEEN + T]) & rest);
+    }
+
     // ---- move generation ----
     void generateCapturesWhite(MoveList& list);
     void generateCapturesBlack(MoveList& list);
@@ -168,6 +265,15 @@ public:
     void generateQuietsBlack(MoveList& list);
     void generateEvasionsWhite(MoveList& list);
     void generateEvasionsBlack(MoveList& list);
+    // One body per generator for both colours (core/movegen.cpp).
+    template <int Us>
+    bool needsLegalityTests() const;
+    template <int Us>
+    void generateCaptures(MoveList& list);
+    template <int Us>
+    void generateQuiets(MoveList& list);
+    template <int Us>
+    void generateEvasions(MoveList& list);
 
     // ---- move-list fillers and stored-move validation ----
     MoveList* fillMoveList(int ply);

@@ -204,17 +204,41 @@ private:
     std::uint32_t epoch_ = 0;
 };
 
-// Candidate shapes, taken in turn: sparse numbers suit most squares, while
-// some reduced-size squares are only met by dense or plain random ones.
-u64 candidate(u64& rng, u64 k) {
-    u64 a = splitmix64(rng), b = splitmix64(rng), c = splitmix64(rng);
-    switch (k % 6) {
-        case 0:
-        case 1: return a & b & c;
-        case 2: return a & b;
-        case 3: return a;
-        case 4: return ~(a & b & c);
-        default: return u64(0) - (a & b & c);
+// Candidate shapes, taken in turn. Sparse numbers (the AND of three
+// randoms) suit the searches at the standard size; the reduced
+// rook tables are met far more often by negated sparse numbers (dense, with
+// a few trailing zeros), and the reduced bishop tables by numbers with about
+// three bits in four set.
+u64 candidate(Piece piece, bool reduced, u64& rng, u64 k) {
+    auto next = [&] { return splitmix64(rng); };
+    if (!reduced) return next() & next() & next();
+    if (piece == ROOK) {
+        switch (k % 8) {
+            case 0: return next() & next() & next();
+            case 1:
+            case 2:
+            case 3: return u64(0) - (next() & next() & next());
+            case 4: {
+                u64 x = u64(0) - (next() & next() & next());
+                return x << (next() % 8);
+            }
+            case 5: {
+                u64 x = ~(next() & next() & next());
+                return x << (next() % 16);
+            }
+            case 6: return u64(0) - (next() & next());
+            default: return ~(next() & next() & next());
+        }
+    }
+    switch (k % 8) {
+        case 0: return next() & next() & next();
+        case 1:
+        case 2: return ~(next() & next());
+        case 3:
+        case 4: return u64(0) - (next() & next());
+        case 5: return ~(next() & next() & next());
+        case 6: return u64(0) - (next() & next() & next());
+        default: return next();
     }
 }
 
@@ -226,6 +250,8 @@ struct Result {
     u64 tried = 0;        // candidates tried at the desired shift
     u64 triedFallback = 0;
 };
+
+constexpr u64 UNBOUNDED = u64(1) << 40;
 
 // Searches one square: first at the desired shift with the full budget,
 // then at the standard shift if that fails.
@@ -241,8 +267,11 @@ Result searchSquare(const SquareData& d, u64 seed, u64 budget, bool& ok) {
     rng ^= splitmix64(s0);
     splitmix64(rng);
 
-    for (u64 k = 0; k < budget; ++k) {
-        u64 m = candidate(rng, k);
+    // Only a table smaller than the mask needs is bounded by the budget;
+    // at the standard size a magic always turns up quickly.
+    const u64 limit = desired > standard ? budget : UNBOUNDED;
+    for (u64 k = 0; k < limit; ++k) {
+        u64 m = candidate(d.piece, desired > standard, rng, k);
         if (checker.test(m, desired)) {
             r.shift = desired;
             r.magic = m;
@@ -250,9 +279,8 @@ Result searchSquare(const SquareData& d, u64 seed, u64 budget, bool& ok) {
             return r;
         }
     }
-    r.tried = budget;
-    if (standard >= desired) {
-        // The desired table is already as large as the mask needs.
+    r.tried = limit;
+    if (desired <= standard) {
         ok = false;
         return r;
     }
@@ -261,8 +289,8 @@ Result searchSquare(const SquareData& d, u64 seed, u64 budget, bool& ok) {
     r.fellBack = true;
     u64 fb = seed ^ 0xfa11bac4fa11bac4ULL;
     fb ^= splitmix64(s0);
-    for (u64 k = 0; k < (u64(1) << 40); ++k) {
-        u64 m = candidate(fb, k);
+    for (u64 k = 0; k < UNBOUNDED; ++k) {
+        u64 m = candidate(d.piece, false, fb, k);
         if (checker.test(m, standard)) {
             r.shift = standard;
             r.magic = m;
@@ -364,9 +392,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "%s %s: no magic found\n", PIECE_NAME[d.piece],
                              squareName(d.square));
             } else if (reduction(work[w]) > 0 || r.fellBack) {
-                std::fprintf(stderr, "[%7.1fs] %-6s %s shift %d %s after %llu candidates (shape %llu)\n",
+                std::fprintf(stderr, "[%7.1fs] %-6s %s shift %d %s after %llu candidates\n",
                              elapsed(), PIECE_NAME[d.piece], squareName(d.square), r.shift,
-                             r.fellBack ? "(fallback)" : "", (unsigned long long)(r.tried + r.triedFallback), (unsigned long long)((r.tried + r.triedFallback + 5) % 6));
+                             r.fellBack ? "(fallback)" : "", (unsigned long long)(r.tried + r.triedFallback));
             }
         }
     };

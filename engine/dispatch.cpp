@@ -13,12 +13,36 @@ bool Engine::dispatchCommand(const std::string& line) {
     std::vector<std::string> tokens = splitString(text, " ");
     const std::string& word = tokens[0];
 
+    // A coordinate move typed on its own is played (or refused) and the rest
+    // of the line ignored. No command word reads as a coordinate move.
+    if (onTypedMove(word)) return true;
+
     if (word == "quit") return false;
     if (word == "stop") {
         stop = 1;
         pondering = 0;
+    } else if (word == "uci") {
+        onUci();
+    } else if (word == "ucinewgame") {
+        onUciNewGame();
+    } else if (word == "reset") {
+        onReset();
+    } else if (word == "isready") {
+        onIsReady();
+    } else if (word == "setoption") {
+        onSetOption(line);
+    } else if (word == "showoption") {
+        onShowOption();
     } else if (word == "setweight" || word == "setparam" || word == "runwdlfen" || word == "filterfen") {
         // Recognised and deliberately without effect.
+    } else if (word == "position") {
+        onPosition(line);
+    } else if (word == "perft") {
+        onPerft(line);
+    } else if (word == "perftTT" || word == "perfttt" || word == "ttperft") {
+        onPerftTT(line);
+    } else if (word == "divide") {
+        onDivide(line);
     } else {
         reportUnknownCommand(word);
     }

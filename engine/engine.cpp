@@ -15,9 +15,29 @@ std::string engineName() {
 Engine::Engine() {
     board = new Board;
     stop = 1;
+
+    // The option defaults. The book file is the standard one when it is
+    // present in the working directory; no book is loaded until a new game.
+    hashMb = 128;
+    outputMask = OUTPUT_SEARCH_DEPTH_INFO | OUTPUT_TOTAL_TIME_AND_NODES;
+    ponderOption = 0;
+    ownBook = 1;
+    internalBook = 1;
+    consoleMode = 0;
+    multiPv = 1;
+    bookFile = fileExists("medium.qbk") ? "medium.qbk" : "";
+
+    // The table was built at its 1 MB minimum; now it gets the Hash size.
+    // A failed allocation keeps the small table and is not reported.
+    tt.resize(unsigned(hashMb));
+
     quiet = 0;
     sendLine(engineName() + " [" + RELEASE_DATE + "]");
 }
 
 // Shut-down in reverse order; the input reader, a member, goes last.
 Engine::~Engine() { delete board; }
+
+// The reset behind "ucinewgame" and "Clear Hash". The history table is left
+// alone: every search zeroes it when it starts.
+void Engine::clearHashTables() { tt.clear(); }

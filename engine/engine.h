@@ -6,9 +6,16 @@
 
 #include "core/board.h"
 #include "engine/input_reader.h"
+#include "search/tt.h"
 
 // The engine's name text, as the banner and the "uci" reply give it.
 std::string engineName();
+
+// Output categories: the bits of Engine::outputMask that Engine::send tests.
+constexpr int OUTPUT_ALWAYS = 1;
+constexpr int OUTPUT_SEARCH_DEPTH_INFO = 2;
+constexpr int OUTPUT_CURRENT_MOVE_INFO = 4;
+constexpr int OUTPUT_TOTAL_TIME_AND_NODES = 8;
 
 class Engine {
 public:
@@ -25,8 +32,41 @@ public:
     // Runs one command line; false after "quit".
     bool dispatchCommand(const std::string& line);
 
+    // The "setoption" command (given the whole line) and "showoption".
+    void onSetOption(const std::string& line);
+    void onShowOption();
+
+    // Empties the transposition table and the other hash tables and
+    // search tables that a new game starts without.
+    void clearHashTables();
+
+    // The move-tree counters "perft", "perftTT" and "divide" (given the whole line).
+    void onPerft(const std::string& line);
+    void onPerftTT(const std::string& line);
+    void onDivide(const std::string& line);
+
+    // The "position" command (given the whole line), "ucinewgame" and "reset".
+    void onPosition(const std::string& line);
+    void onUciNewGame();
+    void onReset();
+
+    // Plays a coordinate move typed as a command word; false when the word
+    // is not a coordinate move at all.
+    bool onTypedMove(const std::string& word);
+
     InputReader input;
+    TranspositionTable tt;
     Board* board = nullptr;
+
+    // Protocol options, changed only by "setoption".
+    int hashMb = 128;
+    int outputMask = OUTPUT_SEARCH_DEPTH_INFO | OUTPUT_TOTAL_TIME_AND_NODES;
+    u8 ponderOption = 0;
+    u8 ownBook = 1;
+    u8 internalBook = 1;
+    u8 consoleMode = 0;
+    int multiPv = 1;
+    std::string bookFile;
 
     u8 stop = 1;
     int pondering = 0;
@@ -35,3 +75,15 @@ public:
 
 void reportUnknownCommand(const std::string& word);
 void reportIllegalMove(const std::string& word);
+
+// Plays a move of the game (from "position" or typed as a command). A very
+// long game's history is cut back first, keeping the positions a repetition
+// can reach, so that a search always finds room on the state stack.
+void makeGameMove(Board& board, Move m);
+
+// The "uci" and "isready" replies.
+void onUci();
+void onIsReady();
+
+// Bounds a Hash option value to the advertised 1..8192 megabytes.
+int boundHashMegabytes(int requested);

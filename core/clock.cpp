@@ -1,0 +1,8 @@
+#include "core/clock.h"
+
+#include <chrono>
+
+int64_t tickCount() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
