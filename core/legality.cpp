@@ -46,7 +46,7 @@ namespace {
 // move that neither captures the checker nor blocks its line leaves the
 // checker in the attack test, and in a double check one checker remains.
 template <int Us>
-bool legalForKing(const Board& board, int k, Move m) {
+bool keepsKingSafe(const Board& board, int k, Move m) {
     const int f = moveFrom(m), t = moveTo(m);
     if (!board.state().inCheck) {
         // Not in check, so only a pin can make the move illegal. An
@@ -75,7 +75,7 @@ bool legalForKing(const Board& board, int k, Move m) {
 // on k safe. A board without that king has nothing to expose.
 bool Board::isLegal(int k, Move m) const {
     if (k == NO_SQUARE) return true;
-    return sideToMove == WHITE ? legalForKing<WHITE>(*this, k, m) : legalForKing<BLACK>(*this, k, m);
+    return sideToMove == WHITE ? keepsKingSafe<WHITE>(*this, k, m) : keepsKingSafe<BLACK>(*this, k, m);
 }
 
 // The generators call the bodies directly, knowing that the king is there.

@@ -1,5 +1,10 @@
 #include "engine/engine.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
 #include "core/format.h"
 #include "core/names.h"
 
@@ -13,8 +18,16 @@ std::string engineName() {
 // typed during start-up waits in its mailbox until the command loop runs.
 // The banner is the only line printed.
 Engine::Engine() {
+    std::memset(history, 0, sizeof(history));
     board = new Board;
     stop = 1;
+    evaluator = new (std::nothrow) Evaluator(board, nullptr, history);
+    if (!evaluator) {
+        std::fputs("Qel: not enough memory for the evaluator\n", stderr);
+        std::exit(1);
+    }
+    loadDefaultEvalWeights();
+    initEvalTables();
 
     // The option defaults. The book file is the standard one when it is
     // present in the working directory; no book is loaded until a new game.
@@ -36,8 +49,14 @@ Engine::Engine() {
 }
 
 // Shut-down in reverse order; the input reader, a member, goes last.
-Engine::~Engine() { delete board; }
+Engine::~Engine() {
+    delete evaluator;
+    delete board;
+}
 
 // The reset behind "ucinewgame" and "Clear Hash". The history table is left
 // alone: every search zeroes it when it starts.
-void Engine::clearHashTables() { tt.clear(); }
+void Engine::clearHashTables() {
+    tt.clear();
+    evaluator->clearCaches();
+}

@@ -6,6 +6,7 @@
 
 #include "core/board.h"
 #include "engine/input_reader.h"
+#include "eval/evaluator.h"
 #include "search/tt.h"
 
 // The engine's name text, as the banner and the "uci" reply give it.
@@ -56,7 +57,10 @@ public:
 
     InputReader input;
     TranspositionTable tt;
+    // History scores by moving piece and target square; the evaluator reads them.
+    int history[13][64] = {};
     Board* board = nullptr;
+    Evaluator* evaluator = nullptr;
 
     // Protocol options, changed only by "setoption".
     int hashMb = 128;
