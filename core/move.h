@@ -64,6 +64,9 @@ struct MoveList {
     u32 count = 0;
     Move slots[MAX_MOVES];
 
-    void add(Move m) { slots[count++] = m; }
+    // Appends unless the list is full; no legal position has that many moves.
+    void add(Move m) {
+        if (count < u32(MAX_MOVES)) slots[count++] = m;
+    }
     bool full() const { return count >= u32(MAX_MOVES); }
 };

@@ -2,7 +2,10 @@
 //
 // Build and run (from the repository root):
 //   g++ -O2 -std=c++20 -pthread datagen/magics.cpp -o /tmp/magics
-//   /tmp/magics --seed 0x51454c4d41474943 --budget 400000000 --out data/magics.inc
+//   /tmp/magics --seed 0x51454c4d41474943 --budget 4000000000 --out data/magics.inc
+//
+// With these settings the run takes about 7-8 minutes on 15 threads; the
+// squares whose desired table is smaller than the standard one dominate it.
 //
 // Options:
 //   --seed S      base seed of the candidate generator (decimal or 0x-hex)
@@ -314,7 +317,7 @@ int usage(const char* argv0) {
 
 int main(int argc, char** argv) {
     u64 seed = 0x51454c4d41474943ULL;  // "QELMAGIC"
-    u64 budget = 400000000ULL;
+    u64 budget = 4000000000ULL;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::string outPath = "data/magics.inc";
     std::string commandLine;
