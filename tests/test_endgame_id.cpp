@@ -8,21 +8,10 @@
 
 #include "core/board.h"
 #include "core/names.h"
+#include "tests/board_helpers.h"
 
 namespace {
 
-Move findMove(Board& board, const std::string& text) {
-    MoveList* list = board.fillMoveList(-1);
-    Move found = 0;
-    for (u32 i = 0; i < list->count; ++i) {
-        const Move m = list->slots[i];
-        std::string name = SQUARE_NAMES[moveFrom(m)] + SQUARE_NAMES[moveTo(m)];
-        if (isPromotionMove(m)) name += "nbrq"[movePromotionIndex(m)];
-        if (name == text) found = m;
-    }
-    delete list;
-    return found;
-}
 
 class EndgameIds : public ::testing::Test {
 protected:

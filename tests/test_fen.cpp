@@ -9,82 +9,11 @@
 
 #include "core/board.h"
 #include "core/names.h"
+#include "tests/board_helpers.h"
 
 namespace {
 
 const std::string START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// The seven standard perft positions.
-const std::vector<std::string> PERFT_FENS = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-    "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
-};
-
-// Everything a set-up or a refused text could change.
-struct Snapshot {
-    std::array<int, 64> squares;
-    std::array<u64, 2> colorBB;
-    std::array<u64, 13> pieceBB;
-    std::array<int, 2> majorCount;
-    std::array<int, 13> pieceCount;
-    int menCount;
-    u64 emptyBB, occupiedBB;
-    std::array<int, 2> kingSquare;
-    int sideToMove, gamePly, index;
-    u64 key, pawnKey, materialKey;
-    int halfmoveClock, castling, epSquare;
-    Move move;
-    int inCheck, repetition, endgameId;
-    bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot snapshot(const Board& b) {
-    Snapshot s{};
-    std::copy(b.squares, b.squares + 64, s.squares.begin());
-    std::copy(b.colorBB, b.colorBB + 2, s.colorBB.begin());
-    std::copy(b.pieceBB, b.pieceBB + 13, s.pieceBB.begin());
-    std::copy(b.majorCount, b.majorCount + 2, s.majorCount.begin());
-    std::copy(b.pieceCount, b.pieceCount + 13, s.pieceCount.begin());
-    s.menCount = b.menCount;
-    s.emptyBB = b.emptyBB;
-    s.occupiedBB = b.occupiedBB;
-    std::copy(b.kingSquare, b.kingSquare + 2, s.kingSquare.begin());
-    s.sideToMove = b.sideToMove;
-    s.gamePly = b.gamePly;
-    s.index = b.states->index;
-    const StateRecord& st = b.state();
-    s.key = st.key;
-    s.pawnKey = st.pawnKey;
-    s.materialKey = st.materialKey;
-    s.halfmoveClock = st.halfmoveClock;
-    s.castling = st.castling;
-    s.epSquare = st.epSquare;
-    s.move = st.move;
-    s.inCheck = st.inCheck;
-    s.repetition = st.repetition;
-    s.endgameId = st.endgameId;
-    return s;
-}
-
-// The legal move of the side to move written as from, to and an optional
-// promotion letter; 0 when there is none.
-Move findMove(Board& board, const std::string& text) {
-    MoveList* list = board.fillMoveList(-1);
-    Move found = 0;
-    for (u32 i = 0; i < list->count; ++i) {
-        const Move m = list->slots[i];
-        std::string name = SQUARE_NAMES[moveFrom(m)] + SQUARE_NAMES[moveTo(m)];
-        if (isPromotionMove(m)) name += "nbrq"[movePromotionIndex(m)];
-        if (name == text) found = m;
-    }
-    delete list;
-    return found;
-}
 
 void play(Board& board, const std::vector<std::string>& moves) {
     for (const std::string& text : moves) {
@@ -258,7 +187,7 @@ TEST_F(Fen, MalformedTextsAreRefused) {
     ASSERT_EQ(board->setFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 5 20"), 0);
     play(*board, {"a2a4", "b4a3", "e1f1", "c7c5"});
     ASSERT_EQ(board->state().epSquare, C6);
-    const Snapshot before = snapshot(*board);
+    const BoardSnapshot before = snapshot(*board);
     const std::string fenBefore = board->toFen();
     for (const std::string& fen : malformed) {
         EXPECT_EQ(checkFen(fen), -1) << fen;
@@ -292,7 +221,7 @@ TEST_F(Fen, IllegalPositionRestoresThePreviousOne) {
     for (const std::string& prev : previous)
         for (const std::string& fen : illegal) {
             ASSERT_EQ(board->setFen(prev), 0) << prev;
-            const Snapshot before = snapshot(*board);
+            const BoardSnapshot before = snapshot(*board);
             EXPECT_EQ(checkFen(fen), 0) << fen;
             EXPECT_EQ(board->setFen(fen), -1) << fen;
             EXPECT_TRUE(snapshot(*board) == before) << fen << " left " << board->toFen();

@@ -9,57 +9,10 @@
 #include <vector>
 
 #include "core/board.h"
+#include "tests/board_helpers.h"
 #include "core/names.h"
 
 namespace {
-
-// Everything a move changes, and the record it pushes.
-struct Snapshot {
-    std::array<int, 64> squares;
-    std::array<u64, 2> colorBB;
-    std::array<u64, 13> pieceBB;
-    std::array<int, 2> majorCount;
-    std::array<int, 13> pieceCount;
-    int menCount;
-    u64 emptyBB, occupiedBB;
-    std::array<int, 2> kingSquare;
-    int sideToMove, gamePly, index;
-    u64 key, pawnKey, materialKey;
-    int halfmoveClock, castling, epSquare;
-    Move move;
-    int inCheck, repetition, endgameId;
-    int keyCounter;
-    bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot snapshot(const Board& b) {
-    Snapshot s{};
-    std::copy(b.squares, b.squares + 64, s.squares.begin());
-    std::copy(b.colorBB, b.colorBB + 2, s.colorBB.begin());
-    std::copy(b.pieceBB, b.pieceBB + 13, s.pieceBB.begin());
-    std::copy(b.majorCount, b.majorCount + 2, s.majorCount.begin());
-    std::copy(b.pieceCount, b.pieceCount + 13, s.pieceCount.begin());
-    s.menCount = b.menCount;
-    s.emptyBB = b.emptyBB;
-    s.occupiedBB = b.occupiedBB;
-    std::copy(b.kingSquare, b.kingSquare + 2, s.kingSquare.begin());
-    s.sideToMove = b.sideToMove;
-    s.gamePly = b.gamePly;
-    s.index = b.states->index;
-    const StateRecord& st = b.state();
-    s.key = st.key;
-    s.pawnKey = st.pawnKey;
-    s.materialKey = st.materialKey;
-    s.halfmoveClock = st.halfmoveClock;
-    s.castling = st.castling;
-    s.epSquare = st.epSquare;
-    s.move = st.move;
-    s.inCheck = st.inCheck;
-    s.repetition = st.repetition;
-    s.endgameId = st.endgameId;
-    s.keyCounter = b.states->repetitionCount[st.key & 0x3fff];
-    return s;
-}
 
 // The repetition counters recounted from the records 0..index.
 bool countersMatchRecords(const Board& b) {
@@ -74,14 +27,6 @@ std::string moveText(Move m) {
     return text;
 }
 
-Move findMove(Board& board, const std::string& text) {
-    MoveList* list = board.fillMoveList(-1);
-    Move found = 0;
-    for (u32 i = 0; i < list->count; ++i)
-        if (moveText(list->slots[i]) == text) found = list->slots[i];
-    delete list;
-    return found;
-}
 
 void play(Board& board, const std::vector<std::string>& moves) {
     for (const std::string& text : moves) {
@@ -103,7 +48,7 @@ u64 walk(Board& board, int depth, int ply) {
     if (depth == 0) return 1;
     MoveList* list = board.fillMoveList(ply);
     u64 leaves = 0;
-    const Snapshot before = snapshot(board);
+    const BoardSnapshot before = snapshot(board);
     for (u32 i = 0; i < list->count; ++i) {
         const Move m = list->slots[i];
         board.makeMove(m);
@@ -205,7 +150,7 @@ TEST_F(MakeMove, EnPassantSquare) {
 TEST_F(MakeMove, EnPassantCapture) {
     const std::string fen = "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3";
     ASSERT_EQ(board->setFen(fen), 0);
-    const Snapshot before = snapshot(*board);
+    const BoardSnapshot before = snapshot(*board);
     const Move m = findMove(*board, "e5f6");
     ASSERT_NE(m, 0u);
     EXPECT_TRUE(moveIsEnPassant(m));
@@ -241,7 +186,7 @@ TEST_F(MakeMove, CastlingRights) {
     };
     for (const Case& c : cases) {
         ASSERT_EQ(board->setFen(fen), 0);
-        const Snapshot before = snapshot(*board);
+        const BoardSnapshot before = snapshot(*board);
         const Move m = findMove(*board, c.move);
         ASSERT_NE(m, 0u) << c.move;
         board->makeMove(m);
@@ -264,7 +209,7 @@ TEST_F(MakeMove, CastlingRights) {
 TEST_F(MakeMove, PromotionWithCapture) {
     const std::string fen = "3r3k/4P3/8/8/8/8/8/K7 w - - 0 1";
     ASSERT_EQ(board->setFen(fen), 0);
-    const Snapshot before = snapshot(*board);
+    const BoardSnapshot before = snapshot(*board);
     for (const char* text : {"e7d8q", "e7d8n", "e7e8r", "e7e8b"}) {
         const Move m = findMove(*board, text);
         ASSERT_NE(m, 0u) << text;
@@ -318,7 +263,7 @@ TEST_F(MakeMove, CheckFlag) {
 
 TEST_F(MakeMove, NullMove) {
     ASSERT_EQ(board->setFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 3 5"), 0);
-    const Snapshot before = snapshot(*board);
+    const BoardSnapshot before = snapshot(*board);
     board->makeNullMove();
     EXPECT_EQ(board->sideToMove, WHITE);
     EXPECT_EQ(board->state().move, 0u);
