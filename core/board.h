@@ -62,6 +62,9 @@ enum EndgameId : int {
 
 using EndgameIdMap = std::map<u64, int>;
 
+// The threat tests read the evaluator's pawn masks and exchange values.
+class Evaluator;
+
 class Board {
 public:
     Board();
@@ -164,6 +167,18 @@ public:
     void resetStateStack();
     int setFen(const std::string& fen);
     std::string toFen() const;
+
+    // ---- board transforms (core/transforms.cpp) ----
+    // Mirrors the ranks and swaps the colours; always true.
+    bool flip();
+    // Mirrors the files; refused (false, board unchanged) when the position
+    // has castling rights and force is false. Castling rights are dropped.
+    bool flop(bool force);
+    // Whether a castling-right set holds the named right.
+    static bool canCastleWK(int rights);
+    static bool canCastleWQ(int rights);
+    static bool canCastleBK(int rights);
+    static bool canCastleBQ(int rights);
 
     // ---- move notation (core/notation.cpp) ----
     Move parseMoveText(const std::string& text) const;
@@ -283,7 +298,39 @@ public:
     MoveList* appendMoveToList(Move m, int ply, bool fresh);
     bool isLegalMove(Move m);
     Move isValidMove(Move m);
+
+    // ---- threat and check tests (search/threats.cpp) ----
+    // Read the board as it stands; the twin is chosen by the colour of the
+    // moving piece. givesCheck: 1 direct check, 2 discovered check, 0 none.
+    int givesCheckWhite(Move m) const;
+    int givesCheckBlack(Move m) const;
+    bool isActiveQuietMoveWhite(const Evaluator& evaluator, Move m) const;
+    bool isActiveQuietMoveBlack(const Evaluator& evaluator, Move m) const;
+    bool createsThreat(Move m) const;
+    bool parriesThreat(Move threat, Move m) const;
+    template <int Us>
+    u64 attacksOfMoverFrom(Move m) const;
+    template <int Us>
+    int givesCheckFor(Move m) const;
+    template <int Us>
+    bool createsThreatFor(Move m) const;
+    template <int Us>
+    bool isActiveQuietMoveFor(const Evaluator& evaluator, Move m) const;
+
+    // ---- static exchange (search/see.cpp) ----
+    // SEE_SWAP_CAPACITY is room for every piece that can take part.
+    static constexpr int SEE_SWAP_CAPACITY = 32;
+    // The codes of the pieces that capture on m's target one after another
+    // once m has been played, each side with its cheapest unpinned attacker
+    // first; returns their number, 0 for a king move.
+    int seeSwapList(Move m, int pieces[]) const;
+    // What m wins or loses on its target square when both sides go on
+    // capturing there and each may stop when going on would lose.
+    int see(Move m) const;
 };
+
+// The exchange value of m on the evaluator's board.
+int see(const Evaluator& evaluator, Move m);
 
 // Checks the shape of a FEN text without touching a board: 0 when it passes, -1 otherwise.
 int checkFen(const std::string& fen);

@@ -43,6 +43,8 @@ bool Engine::dispatchCommand(const std::string& line) {
         onPerftTT(line);
     } else if (word == "divide") {
         onDivide(line);
+    } else if (word == "evaltest") {
+        onEvalTest(line);
     } else {
         reportUnknownCommand(word);
     }

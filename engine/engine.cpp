@@ -18,12 +18,22 @@ std::string engineName() {
 // typed during start-up waits in its mailbox until the command loop runs.
 // The banner is the only line printed.
 Engine::Engine() {
+    std::memset(killers, 0, sizeof(killers));
+    std::memset(counterMoves, 0, sizeof(counterMoves));
     std::memset(history, 0, sizeof(history));
+    std::memset(gains, 0, sizeof(gains));
+    stats.reset();
     board = new Board;
+    endgameTables = new EndgameTables(board);
     stop = 1;
-    evaluator = new (std::nothrow) Evaluator(board, nullptr, history);
+    evaluator = new (std::nothrow) Evaluator(board, endgameTables, history);
     if (!evaluator) {
         std::fputs("Qel: not enough memory for the evaluator\n", stderr);
+        std::exit(1);
+    }
+    pv = new (std::nothrow) PvLine();
+    if (!pv) {
+        std::fputs("Qel: not enough memory for the principal-variation store\n", stderr);
         std::exit(1);
     }
     loadDefaultEvalWeights();
@@ -50,13 +60,19 @@ Engine::Engine() {
 
 // Shut-down in reverse order; the input reader, a member, goes last.
 Engine::~Engine() {
+    delete endgameTables;
+    delete pv;
     delete evaluator;
     delete board;
 }
 
-// The reset behind "ucinewgame" and "Clear Hash". The history table is left
-// alone: every search zeroes it when it starts.
+// The reset behind "ucinewgame" and "Clear Hash": every table a new game
+// starts without. The history table is left alone: every search zeroes it
+// when it starts.
 void Engine::clearHashTables() {
     tt.clear();
     evaluator->clearCaches();
+    std::memset(killers, 0, sizeof(killers));
+    std::memset(counterMoves, 0, sizeof(counterMoves));
+    std::memset(gains, 0, sizeof(gains));
 }

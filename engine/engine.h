@@ -6,7 +6,10 @@
 
 #include "core/board.h"
 #include "engine/input_reader.h"
+#include "endgame/endgame_tables.h"
 #include "eval/evaluator.h"
+#include "search/ordering.h"
+#include "search/stats.h"
 #include "search/tt.h"
 
 // The engine's name text, as the banner and the "uci" reply give it.
@@ -46,6 +49,9 @@ public:
     void onPerftTT(const std::string& line);
     void onDivide(const std::string& line);
 
+    // The evaluation symmetry test "evaltest" (given the whole line).
+    void onEvalTest(const std::string& line);
+
     // The "position" command (given the whole line), "ucinewgame" and "reset".
     void onPosition(const std::string& line);
     void onUciNewGame();
@@ -55,12 +61,30 @@ public:
     // is not a coordinate move at all.
     bool onTypedMove(const std::string& word);
 
+    // Prints a line of search output unless its category is switched off
+    // or the engine is quiet.
+    void send(int category, const std::string& line);
+
+    // Writes the live principal variation into the transposition table as
+    // exact entries, and rebuilds a line from those entries.
+    void storePv(int score, int index, int depth, const u32* line);
+    void extractPv(int n);
+
     InputReader input;
     TranspositionTable tt;
-    // History scores by moving piece and target square; the evaluator reads them.
-    int history[13][64] = {};
+    // The search's ordering tables; the evaluator reads the history too.
+    KillerSlots killers[KILLER_PLIES] = {};
+    CounterMoveTable counterMoves = {};
+    HistoryTable history = {};
+    GainTable gains = {};
     Board* board = nullptr;
     Evaluator* evaluator = nullptr;
+    EndgameTables* endgameTables = nullptr;
+    // The principal-variation store, the counters of the depth being
+    // searched (set by iterative deepening) and the statistics of the last "go".
+    PvLine* pv = nullptr;
+    IterationCounters* iteration = nullptr;
+    SearchStats stats;
 
     // Protocol options, changed only by "setoption".
     int hashMb = 128;

@@ -56,17 +56,20 @@ int Evaluator::evaluate() {
         return v + tempo;
     }
 
-    // Step 4. The terms, in their fixed order: material; the piece terms
-    // (which build the piece attack maps) belong directly after it; the pawn
-    // entry; the outposts with the pawn entry's scores and the passed pawns;
-    // king safety; the patterns, which end by setting the endgame scale.
-    // Until the piece, outpost, king-safety and pattern terms are written,
-    // the pawn entry's scores, the passers and the scale are applied here.
+    // Step 4. The terms, in their fixed order: material; the piece terms,
+    // which build the piece attack maps; the pawn entry; the outposts, which
+    // add the pawn entry's scores and the passed pawns; king safety, which
+    // needs every attack map; the patterns, which end by setting the scale.
     prepare();
     evaluateMaterial();
+    evaluatePiecesWhite();
+    evaluatePiecesBlack();
     if (!pawnEntryPtr) pawnEntryPtr = pawnEntry();
-    addPawnEntryAndPassers();
-    applyMaterialScale();
+    evaluateOutpostsWhite();
+    evaluateOutpostsBlack();
+    mg[WHITE] += evaluateKingSafetyWhite();
+    mg[BLACK] += evaluateKingSafetyBlack();
+    evaluatePatterns();
 
     // Steps 5 to 7. Threats, undefended pieces and the back rank, White first.
     evaluateThreats<WHITE>();
@@ -83,50 +86,6 @@ int Evaluator::evaluate() {
     const int stored = neutral && b.sideToMove == BLACK ? -s : s;
     slot = (key & EVAL_CACHE_KEY_MASK) | (u64(stored + EVAL_CACHE_OFFSET) & ~EVAL_CACHE_KEY_MASK);
     return s + tempo;
-}
-
-// Adds the pawn entry's scores of both colours, scores the passed pawns and,
-// when a side has no pieces, the unstoppable passers. The outpost terms are
-// the natural home of this work (they read the same entry); until they are
-// written it runs here, in the place the outpost terms take in the order.
-void Evaluator::addPawnEntryAndPassers() {
-    const Board& b = *board;
-    const PawnEntry* entry = pawnEntryPtr;
-    mg[WHITE] += entry->mg[WHITE];
-    eg[WHITE] += entry->eg[WHITE];
-    if (u64 passers = entry->passed & b.pieceBB[W_PAWN]) evaluatePassersWhite(passers);
-    if (b.majorCount[WHITE] == 0 || b.majorCount[BLACK] == 0) eg[BLACK] += unstoppablePassers();
-    mg[BLACK] += entry->mg[BLACK];
-    eg[BLACK] += entry->eg[BLACK];
-    if (u64 passers = entry->passed & b.pieceBB[B_PAWN]) evaluatePassersBlack(passers);
-}
-
-// Sets the endgame scale from the material flag: bishops of opposite colours
-// draw easily, bishops of one colour a little less so (and each side gains
-// for its pawns off the bishops' colour), and even pawnless material halves.
-void Evaluator::applyMaterialScale() {
-    const Board& b = *board;
-    if (materialFlag == MATERIAL_BISHOPS_ONLY) {
-        const int whiteBishop = lsb(b.pieceBB[W_BISHOP]);
-        const int blackBishop = lsb(b.pieceBB[B_BISHOP]);
-        const int d = std::abs(pawnCount[WHITE] - pawnCount[BLACK]);
-        if (SQUARE_COLOR[whiteBishop] != SQUARE_COLOR[blackBishop]) {
-            if (d < 2)
-                scale = 12;
-            else if (d == 2)
-                scale = 64;
-        } else {
-            const u64 otherColor = SQUARE_COLOR_MASKS[SQUARE_COLOR[whiteBishop] == 1 ? 0 : 1];
-            eg[WHITE] += SAME_BISHOP_PAWN_BONUS * popCount(b.pieceBB[W_PAWN] & otherColor);
-            eg[BLACK] += SAME_BISHOP_PAWN_BONUS * popCount(b.pieceBB[B_PAWN] & otherColor);
-            if (d == 0)
-                scale = 64;
-            else if (d == 1)
-                scale = 115;
-        }
-    } else if (materialFlag == MATERIAL_PAWNLESS_EVEN) {
-        scale = 64;
-    }
 }
 
 // Threats on enemy pieces no enemy pawn defends, and own minor pieces and

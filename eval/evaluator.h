@@ -172,6 +172,23 @@ public:
     void evaluatePawnsWhite(PawnEntry* entry);
     void evaluatePawnsBlack(PawnEntry* entry);
 
+    // ---- piece terms; they build the piece attack maps ----
+    void evaluatePiecesWhite();
+    void evaluatePiecesBlack();
+
+    // ---- weak squares and outposts, with the pawn entry's scores and the passers ----
+    void evaluateOutpostsWhite();
+    void evaluateOutpostsBlack();
+
+    // ---- king safety: the value for the colour's own middlegame score ----
+    int evaluateKingSafetyWhite();
+    int evaluateKingSafetyBlack();
+    // The danger of a king with the given attack units (units / 8, limited to 0..50).
+    static int kingDangerFromUnits(int units);
+
+    // ---- fixed patterns and the endgame scale ----
+    void evaluatePatterns();
+
     // ---- passed pawns, unstoppable passers and pawn races ----
     void evaluatePassersWhite(u64 passers);
     void evaluatePassersBlack(u64 passers);
@@ -187,7 +204,12 @@ private:
     template <int Us> void evaluateImbalance();
     template <int Us> void evaluatePawns(PawnEntry* entry);
     template <int Us> void evaluatePassers(u64 passers);
-    void addPawnEntryAndPassers();
+    template <int Us> void evaluatePieces();
+    template <int Us> void evaluateOutposts();
+    template <int Us> int evaluateKingSafety();
+    template <int Us> void evaluateTrappedBishops();
+    template <int Us> void evaluateCornerKnights();
+    template <int Us> void evaluateShutInRooks();
     void applyMaterialScale();
     int phaseOfBoard() const;
     void allocateCaches();

@@ -1,0 +1,417 @@
+// Retrograde generation of the KRK, KQK and KPK tables.
+//
+// The generation starts from the positions whose result is plain (mates,
+// stalemates, a piece left hanging, a promotion into a known KQK or KRK
+// position) and then runs cycles: a loss pass finds the weak-to-move
+// positions lost in n from the strong-to-move wins in n, and a win pass the
+// strong-to-move positions that win in n + 1 from those losses. Each cycle
+// only expands what the previous one decided, so the whole table is never
+// scanned again after the initial pass.
+#include "endgame/bitbase.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "core/bitboard.h"
+#include "core/board.h"
+#include "core/clock.h"
+#include "core/tables.h"
+
+namespace {
+
+// The eight symmetries of the board, applied to a square of file f and rank
+// r (both 0-based): 0 identity, 1 (7-r, f), 2 (7-f, 7-r), 3 (r, 7-f), 4 (r, f)
+// the a1-h8 reflection, 5 (7-f, r) the file mirror, 6 (7-r, 7-f), 7 (f, 7-r)
+// the rank mirror.
+constexpr int transformSquare(int t, int s) {
+    const int f = s & 7, r = s >> 3;
+    int nf = f, nr = r;
+    switch (t) {
+        case 1: nf = 7 - r; nr = f; break;
+        case 2: nf = 7 - f; nr = 7 - r; break;
+        case 3: nf = r; nr = 7 - f; break;
+        case 4: nf = r; nr = f; break;
+        case 5: nf = 7 - f; nr = r; break;
+        case 6: nf = 7 - r; nr = 7 - f; break;
+        case 7: nf = f; nr = 7 - r; break;
+        default: break;
+    }
+    return 8 * nr + nf;
+}
+
+constexpr auto SQUARE_TRANSFORMS = [] {
+    std::array<std::array<int, 64>, 8> table{};
+    for (int t = 0; t < 8; ++t)
+        for (int s = 0; s < 64; ++s) table[t][s] = transformSquare(t, s);
+    return table;
+}();
+
+// The transform chosen by the strong king's square in KRK and KQK, rank 1
+// first. It brings the strong king into the triangle a1-d1-d4.
+constexpr std::array<int, 64> KING_TRANSFORM = {
+    0, 0, 0, 0, 5, 5, 5, 5,   // rank 1
+    4, 0, 0, 0, 5, 5, 5, 3,   // rank 2
+    4, 4, 0, 0, 5, 5, 3, 3,   // rank 3
+    4, 4, 4, 0, 5, 3, 3, 3,   // rank 4
+    1, 1, 1, 1, 6, 6, 6, 6,   // rank 5
+    1, 1, 1, 7, 2, 6, 6, 6,   // rank 6
+    1, 1, 7, 7, 2, 2, 6, 6,   // rank 7
+    1, 7, 7, 7, 2, 2, 2, 6};  // rank 8
+
+// The stored strong-king squares of KRK and KQK and their index.
+constexpr std::array<int, 10> TRIANGLE = {A1, B1, C1, D1, B2, C2, D2, C3, D3, D4};
+constexpr auto TRIANGLE_INDEX = [] {
+    std::array<int, 64> index{};
+    index.fill(-1);
+    for (int i = 0; i < 10; ++i) index[TRIANGLE[i]] = i;
+    return index;
+}();
+
+constexpr bool transformsReachTriangle() {
+    for (int s = 0; s < 64; ++s)
+        if (TRIANGLE_INDEX[SQUARE_TRANSFORMS[KING_TRANSFORM[s]][s]] < 0) return false;
+    return true;
+}
+static_assert(transformsReachTriangle());
+
+constexpr int FILE_MIRROR = 5;
+
+// The strong-king squares b2, c3 and d4 lie on the a1-h8 diagonal, so a
+// position with the strong king there and its reflection are stored apart.
+// A king step from one of them to these squares leads, once stored, only to
+// the reflection; the win pass expands these squares' losses as they stand
+// to reach the other one as well.
+constexpr std::array<int, 7> DIAGONAL_NEIGHBOURS = {A2, A3, B3, B4, C4, C5, D5};
+
+constexpr BitbaseCode withStrongKing(BitbaseCode c, int s) { return (c & ~(BitbaseCode(63) << 12)) | BitbaseCode(s) << 12; }
+constexpr BitbaseCode withWeakKing(BitbaseCode c, int s) { return (c & ~(BitbaseCode(63) << 6)) | BitbaseCode(s) << 6; }
+constexpr BitbaseCode withPieceSquare(BitbaseCode c, int s) { return (c & ~BitbaseCode(63)) | BitbaseCode(s); }
+constexpr BitbaseCode otherSide(BitbaseCode c) { return c ^ (BitbaseCode(1) << 18); }
+
+// A strong-to-move position one move before a known result takes the new
+// value only when it is a faster win than the one it holds, if any.
+inline bool improvesWin(int current, int win) {
+    return current == BITBASE_UNKNOWN || (current > 0 && current < win);
+}
+
+}  // namespace
+
+Bitbase::Bitbase(int tableId, Board* b) : id(tableId), board(b), pieceType(tableId == KQK ? QUEEN : ROOK) {
+    allocate();
+    if (isReady()) generate();
+}
+
+Bitbase::Bitbase(Board* b, Bitbase* rookTable, Bitbase* queenTable)
+    : id(KPK), board(b), krk(rookTable), kqk(queenTable), pieceType(PAWN) {
+    allocate();
+    // Without its promotion tables the table cannot be computed; it is then
+    // reported missing rather than left full of illegal entries.
+    if (!krk || !kqk || !krk->isReady() || !kqk->isReady()) {
+        delete[] table;
+        table = nullptr;
+    }
+    if (isReady()) generate();
+}
+
+Bitbase::~Bitbase() {
+    delete[] moveList;
+    delete[] table;
+}
+
+// Allocates the table, every entry illegal until the initial pass says
+// otherwise, and the move lists. A failure leaves the pointer null; the
+// owner reports it (isReady).
+void Bitbase::allocate() {
+    table = new (std::nothrow) int8_t[tableSize()];
+    if (table) std::memset(table, BITBASE_ILLEGAL, tableSize());
+    moveList = new (std::nothrow) BitbaseMoveList[2];
+    if (moveList) std::memset(static_cast<void*>(moveList), 0, 2 * sizeof(BitbaseMoveList));
+    winsToExpand.reserve(8192);
+    freshLosses.reserve(8192);
+}
+
+int Bitbase::symIndex(BitbaseCode code) const {
+    int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
+    int kingIndex;
+    if (pieceType == PAWN) {
+        if (sk & 4) {
+            sk ^= 7;
+            wk ^= 7;
+            ps ^= 7;
+        }
+        kingIndex = 4 * (sk >> 3) + (sk & 3);
+    } else {
+        const auto& t = SQUARE_TRANSFORMS[KING_TRANSFORM[sk]];
+        sk = t[sk];
+        wk = t[wk];
+        ps = t[ps];
+        kingIndex = TRIANGLE_INDEX[sk];
+    }
+    return kingIndex << 13 | codeSide(code) << 12 | wk << 6 | ps;
+}
+
+BitbaseCode Bitbase::canonical(BitbaseCode code) const {
+    const int sk = codeStrongKing(code);
+    const int t = pieceType == PAWN ? ((sk & 4) ? FILE_MIRROR : 0) : KING_TRANSFORM[sk];
+    if (t == 0) return code;
+    const auto& map = SQUARE_TRANSFORMS[t];
+    return makeBitbaseCode(codeType(code), map[sk], map[codeWeakKing(code)], map[codePieceSquare(code)],
+                           codeSide(code));
+}
+
+BitbaseCode Bitbase::codeOfIndex(int index) const {
+    const int kingIndex = index >> 13;
+    const int sk = pieceType == PAWN ? 8 * (kingIndex >> 2) + (kingIndex & 3) : TRIANGLE[kingIndex];
+    return makeBitbaseCode(pieceType, sk, (index >> 6) & 63, index & 63, (index >> 12) & 1);
+}
+
+int Bitbase::value(int type, int strongKing, int weakKing, int pieceSquare, int side) const {
+    if (!table) return 0;
+    return read(makeBitbaseCode(type, strongKing, weakKing, pieceSquare, side));
+}
+
+// The squares the strong side attacks with the given men on the board.
+u64 Bitbase::strongAttacks(BitbaseCode code, u64 occupied) const {
+    const int ps = codePieceSquare(code);
+    u64 attacks = board->kingAttacks[codeStrongKing(code)];
+    if (pieceType == PAWN)
+        attacks |= board->pawnAttacks[WHITE][ps];
+    else if (pieceType == ROOK)
+        attacks |= board->rookAttacksFrom(ps, occupied);
+    else
+        attacks |= board->queenAttacksFrom(ps, occupied);
+    return attacks;
+}
+
+bool Bitbase::isLegalCode(BitbaseCode code) const {
+    const int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
+    if (sk == wk || sk == ps || wk == ps) return false;
+    if (board->kingAttacks[sk] & SQUARE_BB[wk]) return false;
+    const bool strongToMove = codeSide(code) == BITBASE_STRONG_TO_MOVE;
+    if (pieceType == PAWN && (RANK_OF[ps] == 1 || (RANK_OF[ps] == 8 && strongToMove))) return false;
+    if (strongToMove) {
+        const u64 occupied = SQUARE_BB[sk] | SQUARE_BB[wk] | SQUARE_BB[ps];
+        if (strongAttacks(code, occupied) & SQUARE_BB[wk]) return false;
+    }
+    return true;
+}
+
+// Strong-side moves (forward) or un-moves (backward) of a code, of the king
+// alone when kingOnly is set. King moves are brought into canonical form at
+// once; rook and queen moves include the
+// occupied squares of their attack set, whose codes are illegal and are
+// skipped by the callers through their table value.
+void Bitbase::strongMoves(BitbaseCode code, bool backward, bool kingOnly, BitbaseMoveList& list) const {
+    const int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
+    const u64 occupied = SQUARE_BB[sk] | SQUARE_BB[wk] | SQUARE_BB[ps];
+    const BitbaseCode flipped = otherSide(code);
+    list.count = 0;
+
+    u64 steps = board->kingAttacks[sk] & ~occupied & ~board->kingAttacks[wk];
+    while (steps) list.codes[list.count++] = canonical(withStrongKing(flipped, popLsb(steps)));
+    if (kingOnly) return;
+
+    if (pieceType == PAWN) {
+        const int dir = backward ? -8 : 8;
+        const int one = ps + dir;
+        if (one < 0 || one > 63 || (occupied & SQUARE_BB[one])) return;
+        list.codes[list.count++] = withPieceSquare(flipped, one);
+        const int two = one + dir;
+        const bool doubleStep = backward ? RANK_OF[ps] == 4 : RANK_OF[ps] == 2;
+        if (doubleStep && !(occupied & SQUARE_BB[two])) list.codes[list.count++] = withPieceSquare(flipped, two);
+        return;
+    }
+    u64 targets = pieceType == ROOK ? board->rookAttacksFrom(ps, occupied) : board->queenAttacksFrom(ps, occupied);
+    while (targets) list.codes[list.count++] = withPieceSquare(flipped, popLsb(targets));
+}
+
+// Weak-king moves: the steps to empty squares that the strong side does not
+// attack once the weak king is lifted off the board, so that the king cannot
+// step back along the line of a checking rook or queen. Taking the piece is
+// left out; the initial pass decides those positions.
+void Bitbase::weakKingMoves(BitbaseCode code, BitbaseMoveList& list) const {
+    const int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
+    const u64 others = SQUARE_BB[sk] | SQUARE_BB[ps];
+    u64 steps = board->kingAttacks[wk] & ~others & ~strongAttacks(code, others);
+    const BitbaseCode flipped = otherSide(code);
+    list.count = 0;
+    while (steps) list.codes[list.count++] = withWeakKing(flipped, popLsb(steps));
+}
+
+// Weak-king un-moves: the steps to empty squares away from the strong king.
+void Bitbase::weakKingUnmoves(BitbaseCode code, BitbaseMoveList& list) const {
+    const int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
+    const u64 occupied = SQUARE_BB[sk] | SQUARE_BB[wk] | SQUARE_BB[ps];
+    u64 steps = board->kingAttacks[wk] & ~occupied & ~board->kingAttacks[sk];
+    const BitbaseCode flipped = otherSide(code);
+    list.count = 0;
+    while (steps) list.codes[list.count++] = withWeakKing(flipped, popLsb(steps));
+}
+
+// Gives every legal code its first value: illegal codes keep -127, strong
+// side to move starts undecided, and weak side to move is decided when the
+// result is plain. Every strong-to-move code is initialised before the weak
+// pass, which writes mates in one and promotion seeds into them.
+void Bitbase::initialPass() {
+    const int size = tableSize();
+    BitbaseMoveList& list = moveList[0];
+
+    // Step 1. Strong side to move: undecided when legal.
+    for (int index = 0; index < size; ++index) {
+        if ((index >> 12) & 1) continue;
+        if (isLegalCode(codeOfIndex(index))) table[index] = BITBASE_UNKNOWN;
+    }
+
+    // Step 2. Weak side to move.
+    for (int index = 0; index < size; ++index) {
+        if (!((index >> 12) & 1)) continue;
+        const BitbaseCode code = codeOfIndex(index);
+        if (!isLegalCode(code)) continue;
+        const int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
+        const bool takesPiece = (board->kingAttacks[wk] & SQUARE_BB[ps]) && !(board->kingAttacks[sk] & SQUARE_BB[ps]);
+
+        // Step 3. A pawn that has just promoted: the weak side takes the new
+        // piece, or the result is the worse of a queen and a rook there.
+        if (pieceType == PAWN && RANK_OF[ps] == 8) {
+            if (takesPiece) {
+                table[index] = 0;
+                continue;
+            }
+            const int x = std::min(kqk->value(QUEEN, sk, wk, ps, BITBASE_WEAK_TO_MOVE),
+                                   krk->value(ROOK, sk, wk, ps, BITBASE_WEAK_TO_MOVE));
+            table[index] = int8_t(x);
+            if (x < 0) {
+                const BitbaseCode before = makeBitbaseCode(PAWN, sk, wk, ps - 8, BITBASE_STRONG_TO_MOVE);
+                if (isLegalCode(before)) {
+                    int8_t& slot = entry(before);
+                    if (improvesWin(slot, -x - 1)) slot = int8_t(-x - 1);
+                    promotionSeeds.push_back(before);
+                }
+            }
+            continue;
+        }
+
+        // Step 4. Check, flight squares, mate, stalemate and a hanging piece.
+        const u64 others = SQUARE_BB[sk] | SQUARE_BB[ps];
+        const u64 attacks = strongAttacks(code, others);
+        const bool inCheck = attacks & SQUARE_BB[wk];
+        const u64 flights = board->kingAttacks[wk] & ~attacks & ~SQUARE_BB[sk];
+        if (!flights) {
+            if (!inCheck) {
+                table[index] = 0;
+                continue;
+            }
+            table[index] = BITBASE_MATED;
+            strongMoves(code, true, false, list);
+            for (int i = 0; i < list.count; ++i) {
+                const BitbaseCode before = list.codes[i];
+                int8_t& slot = entry(before);
+                if (slot == BITBASE_ILLEGAL || !improvesWin(slot, BITBASE_MATE_IN_1)) continue;
+                slot = BITBASE_MATE_IN_1;
+                winsToExpand.push_back(canonical(before));
+            }
+            continue;
+        }
+        table[index] = takesPiece ? 0 : BITBASE_UNKNOWN;
+    }
+}
+
+// Finds the weak-to-move positions lost in this cycle's number of moves: an
+// undecided position one weak move before a win of value -v whose every
+// move leads to a strong win, none of them slower than -v.
+int Bitbase::lossPass(int v) {
+    freshLosses.clear();
+    winsToExpand.insert(winsToExpand.end(), promotionSeeds.begin(), promotionSeeds.end());
+    BitbaseMoveList& unmoves = moveList[0];
+    BitbaseMoveList& moves = moveList[1];
+    int decided = 0;
+    for (const BitbaseCode win : winsToExpand) {
+        if (read(win) != -v) continue;
+        weakKingUnmoves(win, unmoves);
+        for (int i = 0; i < unmoves.count; ++i) {
+            const BitbaseCode before = unmoves.codes[i];
+            if (read(before) != BITBASE_UNKNOWN) continue;
+            weakKingMoves(before, moves);
+            bool lost = true;
+            for (int j = 0; j < moves.count && lost; ++j) {
+                const int after = read(moves.codes[j]);
+                if (after == BITBASE_ILLEGAL) continue;
+                // A draw, an undecided position or a slower win leaves the
+                // position for a later cycle or for good.
+                if (after <= 0 || after == BITBASE_UNKNOWN || after < -v) lost = false;
+            }
+            if (!lost) continue;
+            entry(before) = int8_t(v);
+            freshLosses.push_back(canonical(before));
+            ++decided;
+        }
+    }
+    return decided;
+}
+
+// Marks a strong-to-move win of value w for every strong un-move of a loss
+// (king un-moves only when kingOnly is set) that is undecided or holds a
+// slower win.
+void Bitbase::expandLoss(BitbaseCode loss, int w, bool kingOnly, int& marked) {
+    BitbaseMoveList& unmoves = moveList[0];
+    strongMoves(loss, true, kingOnly, unmoves);
+    for (int i = 0; i < unmoves.count; ++i) {
+        const BitbaseCode before = unmoves.codes[i];
+        int8_t& slot = entry(before);
+        if (slot == BITBASE_ILLEGAL || !improvesWin(slot, w)) continue;
+        slot = int8_t(w);
+        winsToExpand.push_back(canonical(before));
+        ++marked;
+    }
+}
+
+// Finds the strong-to-move wins of value w, one strong move before the
+// losses of this cycle.
+int Bitbase::winPass(int w) {
+    winsToExpand.clear();
+    int marked = 0;
+
+    // Step 1. The losses whose strong king stands next to b2, c3 or d4 are
+    // also expanded as they stand, to reach both stored reflections of the
+    // diagonal squares. Only king un-moves can reach a position that the
+    // stored form of the loss does not: a rook or queen un-move keeps the
+    // king, and with it the symmetry that stores the position.
+    if (pieceType != PAWN) {
+        const int loss = -w - 1;
+        for (const int sk : DIAGONAL_NEIGHBOURS)
+            for (int wk = 0; wk < 64; ++wk)
+                for (int ps = 0; ps < 64; ++ps) {
+                    const BitbaseCode code = makeBitbaseCode(pieceType, sk, wk, ps, BITBASE_WEAK_TO_MOVE);
+                    if (read(code) == loss) expandLoss(code, w, true, marked);
+                }
+    }
+
+    // Step 2. Every loss of this cycle.
+    for (const BitbaseCode loss : freshLosses) expandLoss(loss, w, false, marked);
+    return marked;
+}
+
+void Bitbase::resolveUnknownAsDraw() {
+    for (int index = 0; index < tableSize(); ++index)
+        if (table[index] == BITBASE_UNKNOWN) table[index] = 0;
+}
+
+// Step 1 plain results, step 2 the cycles until a loss pass decides nothing,
+// step 3 (KPK) what no cycle decided is a draw.
+void Bitbase::generate() {
+    const int64_t start = tickCount();
+    initialPass();
+    int v = -125, w = 124;
+    int decided;
+    do {
+        ++passes;
+        decided = lossPass(v);
+        if (decided > 0) decided += winPass(w);
+        ++v;
+        --w;
+    } while (decided != 0 && w > 0);
+    if (pieceType == PAWN) resolveUnknownAsDraw();
+    generationMs = u32(tickCount() - start);
+}

@@ -1,0 +1,150 @@
+// Static exchange evaluation: the material outcome of a move on its target
+// square when both sides go on capturing there with their cheapest pieces.
+#include <algorithm>
+
+#include "core/bitboard.h"
+#include "core/board.h"
+#include "eval/evaluator.h"
+#include "eval/weights.h"
+
+namespace {
+
+// Each side keeps a pointer to the piece type it looks at first, pawn up to
+// king; it only moves back when a capture may have uncovered a cheaper
+// slider. Types and codes share their parity (pawn, bishop and queen are
+// odd), which the pointer rules below use.
+using TypePointers = int[2];
+
+// A candidate of side S on square s counts as pinned when, with s vacated
+// and the target occupied by the piece just moved there, a slider line from
+// S's own king reaches an enemy slider that is still on the board and is
+// not the piece standing on the target.
+template <int S>
+bool pinnedInExchange(const Board& b, int s, int to, u64 occ) {
+    constexpr int THEIRS = 6 * (1 - S);
+    const int k = b.kingSquare[S];
+    if (k == NO_SQUARE) return false;
+    const u64 through = (occ | SQUARE_BB[to]) & SQUARE_CLEAR[s];
+    const u64 live = occ & SQUARE_CLEAR[to];
+    const u64 diagonal = (b.pieceBB[W_BISHOP + THEIRS] | b.pieceBB[W_QUEEN + THEIRS]) & live;
+    const u64 straight = (b.pieceBB[W_ROOK + THEIRS] | b.pieceBB[W_QUEEN + THEIRS]) & live;
+    return (b.bishopAttacksFrom(k, through) & diagonal) || (b.rookAttacksFrom(k, through) & straight);
+}
+
+// S's pieces of one type that attack the target through occ.
+template <int S>
+u64 attackersOfType(const Board& b, int type, int to, u64 occ) {
+    constexpr int OURS = 6 * S;
+    const u64 own = b.pieceBB[type + OURS] & occ;
+    switch (type) {
+    case PAWN: return b.pawnAttacks[1 - S][to] & own;
+    case KNIGHT: return b.knightAttacks[to] & own;
+    case BISHOP: return b.bishopAttacksFrom(to, occ) & own;
+    case ROOK: return b.rookAttacksFrom(to, occ) & own;
+    case QUEEN: return own ? b.queenAttacksFrom(to, occ) & own : 0;
+    default: return b.kingAttacks[to] & own;
+    }
+}
+
+// Finds S's next capturer on the target, from its pointer upward, lowest
+// square first within a type, takes it off occ and returns its square;
+// NO_SQUARE when S has none left (the pointer has passed the king).
+template <int S>
+int takeCheapestAttacker(const Board& b, int to, u64& occ, int& type) {
+    for (; type <= KING; ++type) {
+        u64 candidates = attackersOfType<S>(b, type, to, occ);
+        while (candidates) {
+            const int s = popLsb(candidates);
+            if (type != KING && pinnedInExchange<S>(b, s, to, occ)) continue;
+            occ &= SQUARE_CLEAR[s];
+            return s;
+        }
+    }
+    return NO_SQUARE;
+}
+
+// After Us has captured from s, moves the pointers back where the capture
+// may have uncovered a slider behind s. The rules are deliberately not
+// mirror images: after a White capture Black's pointer is sent back without
+// looking whether a Black piece stands behind, after a Black capture
+// White's only when a White piece does. The exchange values, and through
+// them the search's move order and node counts, depend on these exact
+// rules, so they are kept as they are.
+template <int Us>
+void resetPointersAfterCapture(const Board& b, int to, int s, TypePointers& type) {
+    constexpr int Them = 1 - Us;
+    constexpr bool LOOK_BEHIND = Us == BLACK;
+    const u64 diagonalBeyond = b.lineBeyond[to][s] & b.bishopRays[to];
+    const u64 straightBeyond = b.lineBeyond[to][s] & b.rookRays[to];
+
+    // Our queen has left a diagonal on which one of our bishops stood behind it.
+    if (type[Us] == QUEEN && (diagonalBeyond & b.pieceBB[W_BISHOP + 6 * Us])) type[Us] = BISHOP;
+
+    // Their pointer: a capture by a pawn, bishop or queen of ours may have
+    // opened a diagonal for their bishops, one by a rook or queen a line for
+    // their rooks.
+    const bool ourDiagonalMover = (type[Us] & 1) != 0;
+    const bool ourStraightMover = type[Us] == ROOK || type[Us] == QUEEN;
+    const bool theirBishopBehind = !LOOK_BEHIND || (diagonalBeyond & b.pieceBB[W_BISHOP + 6 * Them]);
+    const bool theirRookBehind = !LOOK_BEHIND || (straightBeyond & b.pieceBB[W_ROOK + 6 * Them]);
+    if ((type[Them] == ROOK || type[Them] == QUEEN) && ourDiagonalMover && theirBishopBehind)
+        type[Them] = BISHOP;
+    else if (type[Them] == QUEEN && ourStraightMover && theirRookBehind)
+        type[Them] = ROOK;
+}
+
+}  // namespace
+
+// The sides alternate, the mover's opponent first. A slider standing behind
+// an attacker joins in as soon as the piece in front has left, because the
+// slider attacks are computed through the shrinking occupancy. A king is
+// listed like any other attacker; its value keeps the minimax in see from
+// ever capturing with it into a defended square.
+int Board::seeSwapList(Move m, int pieces[]) const {
+    const int mover = moveMover(m);
+    if (PIECE_TYPE[mover] == KING || mover == EMPTY) return 0;
+    const int to = moveTo(m);
+    u64 occ = occupiedBB & SQUARE_CLEAR[moveFrom(m)];
+    TypePointers type = {PAWN, PAWN};
+    int side = 1 - COLOR_OF[mover];
+    int n = 0;
+    while (n < SEE_SWAP_CAPACITY) {
+        if (side == WHITE) {
+            const int s = takeCheapestAttacker<WHITE>(*this, to, occ, type[WHITE]);
+            if (s == NO_SQUARE) break;
+            pieces[n++] = type[WHITE];
+            resetPointersAfterCapture<WHITE>(*this, to, s, type);
+        } else {
+            const int s = takeCheapestAttacker<BLACK>(*this, to, occ, type[BLACK]);
+            if (s == NO_SQUARE) break;
+            pieces[n++] = type[BLACK] + 6;
+            resetPointersAfterCapture<BLACK>(*this, to, s, type);
+        }
+        side ^= 1;
+    }
+    return n;
+}
+
+// gain[k] is what the side making the k-th capture has won if the exchange
+// ended right after it (capture 0 is m itself). Going backwards, each side
+// takes the better of stopping and going on, so the first capture is the
+// only forced one. A king move cannot be recaptured: it is legal.
+int Board::see(Move m) const {
+    const int* value = SeePieceValue;
+    const int captured = moveCaptured(m), mover = moveMover(m);
+    if (PIECE_TYPE[mover] == KING) return value[captured];
+
+    int list[SEE_SWAP_CAPACITY];
+    const int n = seeSwapList(m, list);
+    if (n == 0) return value[captured];
+    if (n == 1) return value[captured] - value[mover];
+
+    int gain[SEE_SWAP_CAPACITY + 2];
+    gain[0] = value[captured];
+    gain[1] = value[mover] - gain[0];
+    for (int k = 2; k <= n + 1; ++k) gain[k] = value[list[k - 2]] - gain[k - 1];
+    for (int k = n - 1; k >= 0; --k) gain[k] = std::min(gain[k], -gain[k + 1]);
+    return gain[0];
+}
+
+int see(const Evaluator& evaluator, Move m) { return evaluator.board->see(m); }
