@@ -7,6 +7,7 @@
 
 #include "core/format.h"
 #include "core/names.h"
+#include "search/params.h"
 
 std::string engineName() {
     constexpr int MAJOR_VERSION = 3, MINOR_VERSION = 0, BUILD_NUMBER = 658;
@@ -38,6 +39,8 @@ Engine::Engine() {
     }
     loadDefaultEvalWeights();
     initEvalTables();
+    loadDefaultSearchParams();
+    initSearchTables();
 
     // The option defaults. The book file is the standard one when it is
     // present in the working directory; no book is loaded until a new game.

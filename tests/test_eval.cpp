@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/evaluator_fixture.h"
 #include "core/bitboard.h"
 #include "core/board.h"
 #include "core/format.h"
@@ -74,21 +75,8 @@ std::string otherSideToMove(const std::string& fen) {
     return out;
 }
 
-class Eval : public ::testing::Test {
+class Eval : public EvaluatorSuite {
 protected:
-    static void SetUpTestSuite() {
-        loadDefaultEvalWeights();
-        initEvalTables();
-        board = new Board;
-        evaluator = new Evaluator(board, nullptr, history);
-    }
-    static void TearDownTestSuite() {
-        delete evaluator;
-        delete board;
-        evaluator = nullptr;
-        board = nullptr;
-    }
-
     void setPosition(const std::string& fen) {
         ASSERT_EQ(board->setFen(fen), 0) << fen;
     }
@@ -125,14 +113,8 @@ protected:
         return evaluator->evaluate();
     }
 
-    static Board* board;
-    static Evaluator* evaluator;
-    static int history[13][64];
 };
 
-Board* Eval::board = nullptr;
-Evaluator* Eval::evaluator = nullptr;
-int Eval::history[13][64];
 
 const std::string START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 

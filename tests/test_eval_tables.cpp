@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "tests/evaluator_fixture.h"
 #include "core/bitboard.h"
 #include "core/board.h"
 #include "eval/evaluator.h"
@@ -213,26 +214,10 @@ TEST_F(EvalTables, DerivationIsRepeatable) {
     EXPECT_EQ(KingDangerTable[30], before);
 }
 
-class EvalMasks : public ::testing::Test {
+class EvalMasks : public EvaluatorSuite {
 protected:
-    static void SetUpTestSuite() {
-        board = new Board;
-        evaluator = new Evaluator(board, nullptr, history);
-    }
-    static void TearDownTestSuite() {
-        delete evaluator;
-        delete board;
-        evaluator = nullptr;
-        board = nullptr;
-    }
-    static Board* board;
-    static Evaluator* evaluator;
-    static int history[13][64];
 };
 
-Board* EvalMasks::board = nullptr;
-Evaluator* EvalMasks::evaluator = nullptr;
-int EvalMasks::history[13][64];
 
 TEST_F(EvalMasks, DistanceAndZones) {
     const Evaluator& e = *evaluator;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/evaluator_fixture.h"
 #include "core/bitboard.h"
 #include "core/board.h"
 #include "eval/evaluator.h"
@@ -12,21 +13,8 @@
 
 namespace {
 
-class EvalTerms : public ::testing::Test {
+class EvalTerms : public EvaluatorSuite {
 protected:
-    static void SetUpTestSuite() {
-        loadDefaultEvalWeights();
-        initEvalTables();
-        board = new Board;
-        evaluator = new Evaluator(board, nullptr, history);
-    }
-    static void TearDownTestSuite() {
-        delete evaluator;
-        delete board;
-        evaluator = nullptr;
-        board = nullptr;
-    }
-
     // Runs the full evaluation's terms up to and including the piece terms.
     void runPieces(const std::string& fen) {
         ASSERT_EQ(board->setFen(fen), 0) << fen;
@@ -57,14 +45,8 @@ protected:
         return {evaluator->mg[color] - mgBefore, evaluator->eg[color] - egBefore};
     }
 
-    static Board* board;
-    static Evaluator* evaluator;
-    static int history[13][64];
 };
 
-Board* EvalTerms::board = nullptr;
-Evaluator* EvalTerms::evaluator = nullptr;
-int EvalTerms::history[13][64];
 
 TEST_F(EvalTerms, RookFileBonuses) {
     // White's only piece is the rook on a1; its moves are counted by hand.

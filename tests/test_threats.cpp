@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/evaluator_fixture.h"
 #include "core/board.h"
 #include "eval/evaluator.h"
 #include "eval/weights.h"
@@ -40,21 +41,8 @@ std::vector<Move> legalMoves(Board& board) {
     return std::vector<Move>(list->slots, list->slots + list->count);
 }
 
-class ThreatTest : public ::testing::Test {
+class ThreatTest : public EvaluatorSuite {
 protected:
-    static void SetUpTestSuite() {
-        loadDefaultEvalWeights();
-        initEvalTables();
-        board = new Board;
-        evaluator = new Evaluator(board, nullptr, history);
-    }
-    static void TearDownTestSuite() {
-        delete evaluator;
-        delete board;
-        evaluator = nullptr;
-        board = nullptr;
-    }
-
     static void setFen(const std::string& fen) { ASSERT_EQ(board->setFen(fen), 0) << fen; }
 
     // The legal move with this coordinate text, or 0.
@@ -73,10 +61,6 @@ protected:
         return COLOR_OF[moveMover(m)] == WHITE ? board->isActiveQuietMoveWhite(*evaluator, m)
                                                : board->isActiveQuietMoveBlack(*evaluator, m);
     }
-
-    static inline Board* board = nullptr;
-    static inline Evaluator* evaluator = nullptr;
-    static inline int history[13][64] = {};
 };
 
 // Who attacks the king of the side to move, split into the piece the last
