@@ -5,6 +5,19 @@ void reportUnknownCommand(const std::string& word) { sendLine("Unknown command :
 
 void reportIllegalMove(const std::string& word) { sendLine("Illegal move : " + word); }
 
+namespace {
+
+// The commands that must not act on a running search.
+bool isHeldBackWhileSearching(const std::string& word) {
+    static const char* const HELD_BACK[] = {"position", "go", "reset", "setoption", "ucinewgame", "perft",
+                                            "perftTT", "perfttt", "ttperft", "divide", "evaltest"};
+    for (const char* held : HELD_BACK)
+        if (word == held) return true;
+    return false;
+}
+
+}  // namespace
+
 // Splits the line at single blanks and runs the first word's handler.
 // Words are matched exactly and in table order; handlers that need their
 // arguments split the whole line again themselves.
@@ -13,14 +26,26 @@ bool Engine::dispatchCommand(const std::string& line) {
     std::vector<std::string> tokens = splitString(text, " ");
     const std::string& word = tokens[0];
 
+    // While a "go" runs (its ponder wait included) the commands that would
+    // change the position, the tables, the options or the limits the search
+    // reads are refused; "stop", "ponderhit", "isready" and "quit" steer it.
+    // "reset" starts with a new game and refuses as "ucinewgame" does.
+    if (isSearching() && (isHeldBackWhileSearching(word) || board->parseMoveText(word) != 0)) {
+        const std::string refused = word == "reset" ? std::string("ucinewgame") : word;
+        sendLine("Command " + refused + " not supported when engine is searching ! Send stop first !");
+        return true;
+    }
+
     // A coordinate move typed on its own is played (or refused) and the rest
     // of the line ignored. No command word reads as a coordinate move.
     if (onTypedMove(word)) return true;
 
-    if (word == "quit") return false;
+    if (word == "quit") {
+        if (isSearching()) onQuitWhileSearching();
+        return false;
+    }
     if (word == "stop") {
-        stop = 1;
-        pondering = 0;
+        onStop();
     } else if (word == "uci") {
         onUci();
     } else if (word == "ucinewgame") {
@@ -37,6 +62,13 @@ bool Engine::dispatchCommand(const std::string& line) {
         // Recognised and deliberately without effect.
     } else if (word == "position") {
         onPosition(line);
+    } else if (word == "go") {
+        // A "quit" taken during the search ends the program once the best
+        // move is out.
+        onGo(line);
+        if (quitRequested) return false;
+    } else if (word == "ponderhit") {
+        onPonderHit();
     } else if (word == "perft") {
         onPerft(line);
     } else if (word == "perftTT" || word == "perfttt" || word == "ttperft") {

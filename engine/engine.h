@@ -10,6 +10,7 @@
 #include "eval/evaluator.h"
 #include "search/ordering.h"
 #include "search/stats.h"
+#include "search/time_control.h"
 #include "search/tt.h"
 
 // The engine's name text, as the banner and the "uci" reply give it.
@@ -20,6 +21,8 @@ constexpr int OUTPUT_ALWAYS = 1;
 constexpr int OUTPUT_SEARCH_DEPTH_INFO = 2;
 constexpr int OUTPUT_CURRENT_MOVE_INFO = 4;
 constexpr int OUTPUT_TOTAL_TIME_AND_NODES = 8;
+
+struct RootMoveList;
 
 class Engine {
 public:
@@ -70,6 +73,30 @@ public:
     void storePv(int score, int index, int depth, const u32* line);
     void extractPv(int n);
 
+    // The alpha-beta search below the root and the quiescence search at its
+    // leaves (search/search.cpp, search/qsearch.cpp). Both are fail-hard and
+    // score from the side to move's view; pv receives the node's line
+    // (128 words, 0-terminated).
+    int search(int ply, int depth, int ext10, int alpha, int beta, bool allowNull, u32* pv);
+    int qsearch(int ply, int depth, int alpha, int beta, u32* pv);
+
+    // Iterative deepening and the root search (search/root.cpp). The entry
+    // point returns the move to play (0 with no legal move) and its score.
+    u32 iterativeDeepening(int* outScore);
+    u32 searchRoot(RootMoveList* list, int depth, int* score);
+    void orderRootMoves(MoveList* list);
+
+    // The "go" command (given the whole line), the wait of a finished ponder
+    // search, and the commands that steer a running search (engine/go.cpp).
+    void onGo(const std::string& line);
+    void waitWhilePondering();
+    void onStop();
+    void onPonderHit();
+    // "quit" taken while a "go" runs: the search ends as after "stop".
+    void onQuitWhileSearching();
+    // True while a "go" (or a tool's search) runs, its ponder wait included.
+    bool isSearching() const { return stop == 0 || timeControl != nullptr; }
+
     InputReader input;
     TranspositionTable tt;
     // The search's ordering tables; the evaluator reads the history too.
@@ -99,6 +126,18 @@ public:
     u8 stop = 1;
     int pondering = 0;
     int quiet = 0;
+
+    // The input poll of a running search: nodes between two polls, nodes
+    // left until the next one, and the limits of the running "go".
+    int pollInterval = 0;
+    int pollCountdown = 0;
+    TimeControl* timeControl = nullptr;
+    // Set by a poll that received "quit": the search ends as after "stop",
+    // and the command loop ends once the best move has been sent.
+    bool quitRequested = false;
+    // Set by the root search when a stop cut its depth short, so that the
+    // unfinished line is not written back as exact entries of that depth.
+    bool rootInterrupted = false;
 };
 
 void reportUnknownCommand(const std::string& word);

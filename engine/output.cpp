@@ -6,12 +6,13 @@
 #include "core/format.h"
 #include "core/notation.h"
 #include "engine/engine.h"
+#include "search/search.h"
 
 namespace {
 
 // A mate score is any score beyond the mate threshold that is not the
 // "no score" marker.
-bool isMateValue(int s) { return s != NO_SCORE && (s < -MATE_THRESHOLD || s > MATE_THRESHOLD); }
+bool isMateValue(int s) { return isMateScore(s); }
 
 std::string u64ToString(u64 value) { return std::to_string(static_cast<unsigned long long>(value)); }
 
