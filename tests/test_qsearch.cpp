@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/board.h"
+#include "tests/search_fixture.h"
 #include "engine/engine.h"
 #include "eval/evaluator.h"
 #include "eval/weights.h"
@@ -20,51 +21,14 @@ constexpr int INF = MATE_SCORE;
 
 // One engine for the whole suite; each test sets up its position and the
 // search state a root search would leave.
-class Qsearch : public ::testing::Test {
+class Qsearch : public SearchSuite {
 protected:
-    static void SetUpTestSuite() {
-        ::testing::internal::CaptureStdout();
-        engine = new Engine;
-        ::testing::internal::GetCapturedStdout();
-        engine->tt.resize(1);
-    }
-    static void TearDownTestSuite() {
-        delete engine;
-        engine = nullptr;
-    }
-    void SetUp() override {
-        engine->clearHashTables();
-        for (auto& row : engine->history)
-            for (int& h : row) h = 0;
-        engine->stop = 0;
-        engine->quitRequested = false;
-        engine->timeControl = nullptr;
-        engine->pollInterval = 1 << 30;
-        engine->pollCountdown = 1 << 30;
-        counters = IterationCounters{};
-        engine->iteration = &counters;
-    }
-    void TearDown() override {
-        engine->iteration = nullptr;
-        engine->stop = 1;
-    }
-
-    static Board& board() { return *engine->board; }
-    static void setFen(const std::string& fen) {
-        board().resetStateStack();
-        ASSERT_EQ(board().setFen(fen), 0) << fen;
-    }
     static int eval() { return engine->evaluator->evaluate(); }
     int qsearch(int ply, int depth, int alpha, int beta) {
         u32 pv[PV_BUFFER_LENGTH] = {};
         return engine->qsearch(ply, depth, alpha, beta, pv);
     }
-
-    static Engine* engine;
-    IterationCounters counters;
 };
-
-Engine* Qsearch::engine = nullptr;
 
 // Fool's mate: White is mated and scores the game ply less the mate score,
 // at the first level and below it.

@@ -11,6 +11,7 @@
 #include "board_helpers.h"
 #include "core/bitboard.h"
 #include "core/board.h"
+#include "tests/search_fixture.h"
 #include "core/notation.h"
 #include "engine/engine.h"
 #include "eval/evaluator.h"
@@ -25,45 +26,8 @@ constexpr int INF = MATE_SCORE;
 // One engine for the whole suite; each test sets up its position and the
 // search state the root search would leave (running, counters of a depth,
 // no poll in reach unless the test wants one).
-class Search : public ::testing::Test {
+class Search : public SearchSuite {
 protected:
-    static void SetUpTestSuite() {
-        ::testing::internal::CaptureStdout();
-        engine = new Engine;
-        ::testing::internal::GetCapturedStdout();
-        engine->tt.resize(1);
-    }
-    static void TearDownTestSuite() {
-        delete engine;
-        engine = nullptr;
-    }
-    void SetUp() override {
-        resetTables();
-        engine->stop = 0;
-        engine->quitRequested = false;
-        engine->timeControl = nullptr;
-        engine->pollInterval = 1 << 30;
-        engine->pollCountdown = 1 << 30;
-        counters = IterationCounters{};
-        engine->iteration = &counters;
-    }
-    void TearDown() override {
-        engine->iteration = nullptr;
-        engine->timeControl = nullptr;
-        engine->stop = 1;
-    }
-
-    // Everything a search learns, so that two searches start alike.
-    static void resetTables() {
-        engine->clearHashTables();
-        for (auto& row : engine->history)
-            for (int& h : row) h = 0;
-    }
-    static Board& board() { return *engine->board; }
-    static void setFen(const std::string& fen) {
-        board().resetStateStack();
-        ASSERT_EQ(board().setFen(fen), 0) << fen;
-    }
     int search(int ply, int depth, int alpha, int beta) {
         pv[0] = 0xdead;
         return engine->search(ply, depth, 0, alpha, beta, true, pv);
@@ -76,12 +40,8 @@ protected:
         return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TTEntry)) == 0;
     }
 
-    static Engine* engine;
-    IterationCounters counters;
     u32 pv[PV_BUFFER_LENGTH] = {};
 };
-
-Engine* Search::engine = nullptr;
 
 // Forced mates found at a fixed depth: the score counts the plies to the
 // mate from the node's game ply, the line starts with the mating move, and
