@@ -10,18 +10,13 @@
 #include "core/board.h"
 #include "engine/engine.h"
 #include "search/stats.h"
+#include "tests/engine_fixture.h"
 
-class SearchSuite : public ::testing::Test {
+class SearchSuite : public EngineSuite {
 protected:
     static void SetUpTestSuite() {
-        ::testing::internal::CaptureStdout();
-        engine = new Engine;
-        ::testing::internal::GetCapturedStdout();
+        EngineSuite::SetUpTestSuite();
         engine->tt.resize(1);
-    }
-    static void TearDownTestSuite() {
-        delete engine;
-        engine = nullptr;
     }
     void SetUp() override {
         resetTables();
@@ -51,6 +46,5 @@ protected:
         ASSERT_EQ(board().setFen(fen), 0) << fen;
     }
 
-    static inline Engine* engine = nullptr;
     IterationCounters counters;
 };

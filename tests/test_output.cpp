@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/engine_fixture.h"
 #include "core/board.h"
 #include "core/format.h"
 #include "engine/engine.h"
@@ -222,17 +223,8 @@ TEST(PvTexts, PonderMove) {
 }
 
 // The filter runs on one engine object of this process.
-class SearchOutput : public ::testing::Test {
+class SearchOutput : public EngineSuite {
 protected:
-    static void SetUpTestSuite() {
-        ::testing::internal::CaptureStdout();
-        engine = new Engine;
-        ::testing::internal::GetCapturedStdout();
-    }
-    static void TearDownTestSuite() {
-        delete engine;
-        engine = nullptr;
-    }
     void SetUp() override {
         engine->quiet = 0;
         engine->outputMask = OUTPUT_SEARCH_DEPTH_INFO | OUTPUT_TOTAL_TIME_AND_NODES;
@@ -256,10 +248,8 @@ protected:
         return ::testing::internal::GetCapturedStdout();
     }
 
-    static Engine* engine;
 };
 
-Engine* SearchOutput::engine = nullptr;
 
 const std::string DEPTH = "info depth 1\n";
 const std::string CURRMOVE = "info currmove e2e4 currmovenumber 1\n";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine_fixture.h"
 #include "core/board.h"
 #include "core/notation.h"
 #include "engine/engine.h"
@@ -130,17 +131,8 @@ TEST(PositionTranscript, GameLongerThanTheHistory) {
 
 // The handlers on an engine object of this process, for what only the board
 // and the table show.
-class PositionCommand : public ::testing::Test {
+class PositionCommand : public EngineSuite {
 protected:
-    static void SetUpTestSuite() {
-        ::testing::internal::CaptureStdout();
-        engine = new Engine;
-        ::testing::internal::GetCapturedStdout();
-    }
-    static void TearDownTestSuite() {
-        delete engine;
-        engine = nullptr;
-    }
     void SetUp() override { engine->stop = 1; }
 
     // Runs a command line through the dispatcher and returns what it printed.
@@ -160,10 +152,8 @@ protected:
         for (int k = 0; k < 16384; ++k) ASSERT_EQ(stack().repetitionCount[k], u8(counts[k])) << k;
     }
 
-    static Engine* engine;
 };
 
-Engine* PositionCommand::engine = nullptr;
 
 TEST_F(PositionCommand, StartposMovesKeepsTheGameHistory) {
     EXPECT_EQ(run("position startpos moves e2e4 e7e5"), "");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine_fixture.h"
 #include "core/board.h"
 #include "core/notation.h"
 #include "engine/engine.h"
@@ -123,17 +124,11 @@ TEST(RootMoveList, SetPvCutsAnOverlongLine) {
 }
 
 // The searches run on one engine object of this process, silenced.
-class RootSearch : public ::testing::Test {
+class RootSearch : public EngineSuite {
 protected:
     static void SetUpTestSuite() {
-        ::testing::internal::CaptureStdout();
-        engine = new Engine;
-        ::testing::internal::GetCapturedStdout();
+        EngineSuite::SetUpTestSuite();
         engine->quiet = 1;
-    }
-    static void TearDownTestSuite() {
-        delete engine;
-        engine = nullptr;
     }
     void SetUp() override {
         engine->tt.clear();
@@ -161,11 +156,9 @@ protected:
 
     static Move move(const std::string& text) { return engine->board->parseMoveText(text); }
 
-    static Engine* engine;
     std::unique_ptr<TimeControl> control;
 };
 
-Engine* RootSearch::engine = nullptr;
 
 // A move that loses material by exchange gets key 0; every other move is
 // keyed by the square root of the evaluation after it, from the mover's view.

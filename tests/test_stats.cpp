@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine_fixture.h"
 #include "core/board.h"
 #include "core/notation.h"
 #include "engine/engine.h"
@@ -107,17 +108,8 @@ TEST(PvLine, MovesPrefersALiveLineUnlessTheRebuiltOneIsAsked) {
 }
 
 // The store and rebuild run on one engine object of this process.
-class PvStore : public ::testing::Test {
+class PvStore : public EngineSuite {
 protected:
-    static void SetUpTestSuite() {
-        ::testing::internal::CaptureStdout();
-        engine = new Engine;
-        ::testing::internal::GetCapturedStdout();
-    }
-    static void TearDownTestSuite() {
-        delete engine;
-        engine = nullptr;
-    }
     void SetUp() override {
         board().resetStateStack();
         board().setStartPosition();
@@ -169,13 +161,11 @@ protected:
         return std::vector<u32>(engine->pv->ttPv, engine->pv->ttPv + engine->pv->ttPvLength);
     }
 
-    static Engine* engine;
     std::string startFen;
     u64 startKey = 0;
     int startIndex = 0;
 };
 
-Engine* PvStore::engine = nullptr;
 
 const std::vector<std::string> RUY_LOPEZ = {"e2e4", "e7e5", "g1f3", "b8c6", "f1b5"};
 
