@@ -77,15 +77,6 @@ std::string movesToText(const u32* moves) {
 
 std::string pvToString(PvLine* store) { return movesToText(store->moves(false)); }
 
-// The rebuilt line is looked at first and the live line overrides it, so a
-// line of one live move still gets a ponder move from the table.
-std::string ponderMoveText(PvLine* store) {
-    u32 move = 0;
-    if (store->ttPvLength > 1) move = store->ttPv[1];
-    if (store->pv[0] != 0 && store->pv[1] != 0) move = store->pv[1];
-    return move != 0 ? moveToString(move) : std::string();
-}
-
 std::string timeNodesNpsText(const SearchStats& stats) {
     const u32 elapsed = stats.endTick - stats.startTick;
     return "time " + uintToString(elapsed) + " nodes " + uintToString(stats.nodes) + " nps " +

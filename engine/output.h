@@ -38,9 +38,5 @@ std::string movesToText(const u32* moves);
 // The live principal variation, or the rebuilt one when the live one is empty.
 std::string pvToString(PvLine* store);
 
-// The move to ponder on: the second move of the live line when it has one,
-// else the second move of the rebuilt line, else nothing.
-std::string ponderMoveText(PvLine* store);
-
 // "time T nodes N nps P" over the whole search.
 std::string timeNodesNpsText(const SearchStats& stats);

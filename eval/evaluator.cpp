@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "core/bitboard.h"
 
@@ -53,45 +54,37 @@ Evaluator::Evaluator(Board* b, EndgameTables* tables, int (*historyTable)[64])
 
 Evaluator::~Evaluator() {
     std::free(pawnHash.block);
-    if (evalCache.table != &evalCache.fallback) std::free(evalCache.table);
-    if (materialHash.table != &materialHash.fallback) std::free(materialHash.table);
+    std::free(evalCache.block);
+    std::free(materialHash.block);
 }
 
-// Allocates the three caches zeroed and without exceptions. The pawn table
-// is aligned to 64 bytes so that one entry fills one cache line. A table
-// that cannot be had is replaced by the built-in single entry.
+namespace {
+
+// Allocates one cache zeroed and without exceptions, aligned to 64 bytes so
+// that a pawn entry fills exactly one cache line. A table that cannot be had
+// is replaced by the cache's built-in single entry.
+template <typename Cache>
+void allocateCache(Cache& cache, int bits, const char* name) {
+    using Entry = std::remove_pointer_t<decltype(cache.table)>;
+    const size_t entries = size_t(1) << bits;
+    cache.block = std::calloc(1, entries * sizeof(Entry) + 63);
+    if (cache.block) {
+        auto address = (reinterpret_cast<std::uintptr_t>(cache.block) + 63) & ~std::uintptr_t(63);
+        cache.table = reinterpret_cast<Entry*>(address);
+        cache.mask = entries - 1;
+    } else {
+        reportMissingCache(name);
+        cache.table = &cache.fallback;
+        cache.mask = 0;
+    }
+}
+
+}  // namespace
+
 void Evaluator::allocateCaches() {
-    constexpr size_t PAWN_ENTRIES = size_t(1) << PAWN_HASH_BITS;
-    pawnHash.block = std::calloc(1, PAWN_ENTRIES * sizeof(PawnEntry) + 63);
-    if (pawnHash.block) {
-        auto address = (reinterpret_cast<std::uintptr_t>(pawnHash.block) + 63) & ~std::uintptr_t(63);
-        pawnHash.table = reinterpret_cast<PawnEntry*>(address);
-        pawnHash.mask = PAWN_ENTRIES - 1;
-    } else {
-        reportMissingCache("pawn hash");
-        pawnHash.table = &pawnHash.fallback;
-        pawnHash.mask = 0;
-    }
-
-    constexpr size_t CACHE_ENTRIES = size_t(1) << EVAL_CACHE_BITS;
-    evalCache.table = static_cast<u64*>(std::calloc(CACHE_ENTRIES, sizeof(u64)));
-    if (evalCache.table) {
-        evalCache.mask = CACHE_ENTRIES - 1;
-    } else {
-        reportMissingCache("evaluation cache");
-        evalCache.table = &evalCache.fallback;
-        evalCache.mask = 0;
-    }
-
-    constexpr size_t MATERIAL_ENTRIES = size_t(1) << MATERIAL_HASH_BITS;
-    materialHash.table = static_cast<MaterialEntry*>(std::calloc(MATERIAL_ENTRIES, sizeof(MaterialEntry)));
-    if (materialHash.table) {
-        materialHash.mask = MATERIAL_ENTRIES - 1;
-    } else {
-        reportMissingCache("material hash");
-        materialHash.table = &materialHash.fallback;
-        materialHash.mask = 0;
-    }
+    allocateCache(pawnHash, PAWN_HASH_BITS, "pawn hash");
+    allocateCache(evalCache, EVAL_CACHE_BITS, "evaluation cache");
+    allocateCache(materialHash, MATERIAL_HASH_BITS, "material hash");
 }
 
 // Empties all three caches and their counters. The entry pointers of the

@@ -60,6 +60,7 @@ struct PawnHash {
 };
 
 struct MaterialHash {
+    void* block = nullptr;
     MaterialEntry* table = nullptr;
     u64 mask = 0;
     u64 probes = 0;
@@ -69,6 +70,7 @@ struct MaterialHash {
 
 // An entry holds the score plus 65,536 in bits 0-16 and bits 17-63 of the key.
 struct EvalCache {
+    void* block = nullptr;
     u64* table = nullptr;
     u64 mask = 0;
     u64 probes = 0;

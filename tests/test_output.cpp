@@ -192,36 +192,6 @@ TEST(PvTexts, AtMostOneHundredAndTwentyEightMoves) {
     EXPECT_EQ(movesToText(store->pv), text);
 }
 
-// The ponder move: the rebuilt line's second move, replaced by the live
-// line's second move when the live line has two moves.
-TEST(PvTexts, PonderMove) {
-    struct Case {
-        const char* what;
-        u32 live0, live1;
-        u32 rebuilt0, rebuilt1;
-        int rebuiltLength;
-        const char* ponder;
-    };
-    const Case cases[] = {
-        {"nothing", 0, 0, 0, 0, 0, ""},
-        {"one live move", E2E4, 0, 0, 0, 0, ""},
-        {"one live move and one rebuilt", E2E4, 0, E2E4, 0, 1, ""},
-        {"one live move and a longer rebuilt line", E2E4, 0, E2E4, E7E5, 2, "e7e5"},
-        {"two live moves", D2D4, D7D5, 0, 0, 0, "d7d5"},
-        {"two live moves over a rebuilt line", D2D4, D7D5, E2E4, E7E5, 2, "d7d5"},
-        {"a rebuilt line only", 0, 0, G1F3, B8C6, 2, "b8c6"},
-    };
-    for (const Case& c : cases) {
-        auto store = std::make_unique<PvLine>();
-        store->pv[0] = c.live0;
-        store->pv[1] = c.live1;
-        store->ttPv[0] = c.rebuilt0;
-        store->ttPv[1] = c.rebuilt1;
-        store->ttPvLength = c.rebuiltLength;
-        EXPECT_EQ(ponderMoveText(store.get()), c.ponder) << c.what;
-    }
-}
-
 // The filter runs on one engine object of this process.
 class SearchOutput : public EngineSuite {
 protected:
