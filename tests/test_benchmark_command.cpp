@@ -182,19 +182,22 @@ TEST_F(BenchmarkCommand, DepthTerseAndNosaveRuns) {
     for (const std::string& row : slice(out, 4, 2)) EXPECT_EQ(row.substr(32, 3), "  2") << row;
     EXPECT_EQ(files(), (std::vector<std::string>{"bm_v30-658_p2_t2.bin", "bm_v30-658_p2_t2.txt"}));
 
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    out = replyOf(run("benchmark -quiet -depth 1 -cnt 1\n"));
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_TRUE(std::regex_match(out[0], std::regex(R"(\d+)"))) << out[0];
-    EXPECT_EQ(files(), (std::vector<std::string>{"bm_v30-658_p1_t1.bin", "bm_v30-658_p1_t1.txt"}));
-
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    out = replyOf(run("benchmark -depth 1 -quiet -nosave -idx 2 5 -cnt\n"));
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_TRUE(std::regex_match(out[0], std::regex(R"(\d+)"))) << out[0];
-    EXPECT_TRUE(files().empty());
+    const struct {
+        std::string command;
+        std::vector<std::string> files;
+    } terse[] = {
+        {"benchmark -quiet -depth 1 -cnt 1", {"bm_v30-658_p1_t1.bin", "bm_v30-658_p1_t1.txt"}},
+        {"benchmark -depth 1 -quiet -nosave -idx 2 5 -cnt", {}},
+    };
+    for (const auto& c : terse) {
+        SCOPED_TRACE(c.command);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        out = replyOf(run(c.command + "\n"));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_TRUE(std::regex_match(out[0], std::regex(R"(\d+)"))) << out[0];
+        EXPECT_EQ(files(), c.files);
+    }
 }
 
 // A time of 0 is run, described and named as the default 10,000 ms; the

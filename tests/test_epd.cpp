@@ -48,6 +48,18 @@ std::string fenFields(const std::string& text, int count) {
     return fields;
 }
 
+// The slots hold the expected credits in order, and the rest are empty.
+void expectCredits(const u32* slots, const std::vector<Credit>& expected) {
+    for (size_t k = 0; k < EPD_ALTERNATIVES; ++k) {
+        if (k >= expected.size()) {
+            EXPECT_EQ(slots[k], 0u) << "slot " << k;
+            continue;
+        }
+        EXPECT_EQ(moveToString(slots[k] & MOVE_MASK), expected[k].move) << "slot " << k;
+        EXPECT_EQ(int(slots[k] >> 23), expected[k].points) << "slot " << k;
+    }
+}
+
 TEST(EpdReaders, BuiltInLinesGiveTheirMovesAndCredits) {
     Board board;
     for (int i = 0; i < BENCHMARK_EPD_COUNT; ++i) {
@@ -65,15 +77,9 @@ TEST(EpdReaders, BuiltInLinesGiveTheirMovesAndCredits) {
         const u32 scored = parseBenchEpd(board, BENCHMARK_EPDS[i], slots);
         EXPECT_EQ(scored & MOVE_MASK, best & MOVE_MASK);
         EXPECT_EQ(scored >> 23, 10u);
-        for (size_t k = 0; k < EPD_ALTERNATIVES; ++k) {
-            if (k >= expected.alternatives.size()) {
-                EXPECT_EQ(slots[k], 0u) << "slot " << k;
-                continue;
-            }
-            EXPECT_EQ(moveToString(slots[k] & MOVE_MASK), expected.alternatives[k].move) << "slot " << k;
-            EXPECT_EQ(int(slots[k] >> 23), expected.alternatives[k].points) << "slot " << k;
+        expectCredits(slots, expected.alternatives);
+        for (size_t k = 0; k < expected.alternatives.size(); ++k)
             EXPECT_TRUE(board.isLegalMove(slots[k] & MOVE_MASK)) << "slot " << k;
-        }
     }
 }
 
@@ -126,14 +132,7 @@ TEST(EpdReaders, CreditListLimits) {
         SCOPED_TRACE(c.c0);
         u32 slots[EPD_ALTERNATIVES];
         ASSERT_NE(parseBenchEpd(board, fen + c.c0, slots), 0u);
-        for (size_t k = 0; k < EPD_ALTERNATIVES; ++k) {
-            if (k >= c.expected.size()) {
-                EXPECT_EQ(slots[k], 0u) << "slot " << k;
-                continue;
-            }
-            EXPECT_EQ(moveToString(slots[k] & MOVE_MASK), c.expected[k].move) << "slot " << k;
-            EXPECT_EQ(int(slots[k] >> 23), c.expected[k].points) << "slot " << k;
-        }
+        expectCredits(slots, c.expected);
     }
 }
 
