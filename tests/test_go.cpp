@@ -264,6 +264,39 @@ TEST(GoCommand, MatesAreAnsweredWithTheMatingMove) {
     }
 }
 
+// The fifty-move rule through the whole engine. With the halfmove clock at
+// 99 every move of the queen ending reaches 100 and draws, so the won ending
+// scores 0; at 98 the replies still see the won table position. A mate
+// given with the hundredth ply stands.
+TEST(GoCommand, FiftyMoveRuleDrawsAtTheHundredthPly) {
+    struct Case {
+        std::string fen;
+        std::string score;  // of the last depth line
+        std::string move;   // the reply's move, or empty for any
+    };
+    const std::vector<Case> cases = {
+        {"8/8/8/3k4/8/8/8/Q3K3 w - - 99 80", " score cp 0 ", ""},
+        {"8/8/8/3k4/8/8/8/Q3K3 w - - 98 80", " score mate ", ""},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 99 80", " score mate 1 ", "d1d8"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = searchTranscript({"position fen " + c.fen, "go depth 4"});
+        const std::vector<std::string> depths = depthLines(lines);
+        ASSERT_EQ(depths.size(), 4u) << c.fen;
+        EXPECT_NE(depths.back().find(c.score), std::string::npos) << c.fen << ": " << depths.back();
+        bool replied = false;
+        for (const std::string& line : lines) {
+            if (!startsWith(line, "bestmove")) continue;
+            replied = true;
+            const Reply reply = parseReply(line);
+            ASSERT_TRUE(reply.wellFormed) << line;
+            EXPECT_TRUE(isLegalIn(c.fen, {}, reply.move)) << line;
+            if (!c.move.empty()) EXPECT_EQ(reply.move, c.move) << c.fen;
+        }
+        EXPECT_TRUE(replied) << c.fen;
+    }
+}
+
 // Without a legal move the answer comes at once and unfiltered, with no
 // totals line, for a ponder search too, and the engine is idle afterwards.
 TEST(GoCommand, PositionsWithoutAMoveAnswerNone) {
