@@ -174,6 +174,23 @@ Reply parseReply(const std::string& line) {
     return r;
 }
 
+// A transcript of a search from fen ends in one well-formed reply whose move
+// is legal (and is the expected one, when one is given) and whose ponder
+// move, if any, is legal after it.
+void expectReply(const std::vector<std::string>& lines, const std::string& fen, const std::string& expected) {
+    int replies = 0;
+    for (const std::string& line : lines) {
+        if (!startsWith(line, "bestmove")) continue;
+        ++replies;
+        const Reply reply = parseReply(line);
+        ASSERT_TRUE(reply.wellFormed) << line;
+        EXPECT_TRUE(isLegalIn(fen, {}, reply.move)) << fen << ": " << line;
+        if (!expected.empty()) EXPECT_EQ(reply.move, expected) << fen;
+        if (!reply.ponder.empty()) EXPECT_TRUE(isLegalIn(fen, {reply.move}, reply.ponder)) << fen << ": " << line;
+    }
+    EXPECT_EQ(replies, 1) << fen;
+}
+
 TEST(GoCommand, DepthFivePrintsEveryDepthThenTheReplyAndTheTotals) {
     const std::vector<std::string> lines = searchTranscript({"position startpos", "go depth 5"});
     ASSERT_GE(lines.size(), 8u);
@@ -249,18 +266,7 @@ TEST(GoCommand, MatesAreAnsweredWithTheMatingMove) {
         EXPECT_NE(depths.back().find(" score mate " + std::to_string(c.mateIn) + " "), std::string::npos)
             << depths.back();
         EXPECT_LE(fieldOf(depths.back(), "depth"), 2 * c.mateIn);
-        bool replied = false;
-        for (const std::string& line : lines) {
-            if (!startsWith(line, "bestmove")) continue;
-            replied = true;
-            const Reply reply = parseReply(line);
-            EXPECT_TRUE(reply.wellFormed) << line;
-            EXPECT_EQ(reply.move, c.move) << c.fen;
-            if (!reply.ponder.empty()) {
-                EXPECT_TRUE(isLegalIn(c.fen, {reply.move}, reply.ponder)) << line;
-            }
-        }
-        EXPECT_TRUE(replied) << c.fen;
+        expectReply(lines, c.fen, c.move);
     }
 }
 
@@ -284,16 +290,7 @@ TEST(GoCommand, FiftyMoveRuleDrawsAtTheHundredthPly) {
         const std::vector<std::string> depths = depthLines(lines);
         ASSERT_EQ(depths.size(), 4u) << c.fen;
         EXPECT_NE(depths.back().find(c.score), std::string::npos) << c.fen << ": " << depths.back();
-        bool replied = false;
-        for (const std::string& line : lines) {
-            if (!startsWith(line, "bestmove")) continue;
-            replied = true;
-            const Reply reply = parseReply(line);
-            ASSERT_TRUE(reply.wellFormed) << line;
-            EXPECT_TRUE(isLegalIn(c.fen, {}, reply.move)) << line;
-            if (!c.move.empty()) EXPECT_EQ(reply.move, c.move) << c.fen;
-        }
-        EXPECT_TRUE(replied) << c.fen;
+        expectReply(lines, c.fen, c.move);
     }
 }
 
