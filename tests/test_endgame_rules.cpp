@@ -124,7 +124,7 @@ TEST(EndgameRules, FrameMatchesBoardTransforms) {
                 for (int c = 0; c < 2; ++c)
                     for (int t = PAWN; t <= KING; ++t) {
                         v.men[c][t] = f.men(c, t);
-                        v.lowest[c][t] = f.lowest(c, t);
+                        v.lowest[c][t] = f.men(c, t) ? f.man(c, t) : -1;
                     }
                 v.side = f.side;
                 v.check = f.inCheck;
