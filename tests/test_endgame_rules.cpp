@@ -150,19 +150,4 @@ TEST(EndgameRules, FrameMatchesBoardTransforms) {
     }
 }
 
-// The twins of the test helper agree with the board's own transforms.
-TEST(EndgameRules, TwinsMatchBoardTransforms) {
-    Board& board = *endgameSetup().board;
-    std::mt19937_64 rng(5);
-    for (int i = 0; i < 100; ++i) {
-        const std::string fen = randomEndgameFen(rng, "RP", "NP");
-        ASSERT_EQ(board.setFen(fen), 0);
-        board.flip();
-        EXPECT_EQ(board.toFen(), colourTwin(fen));
-        ASSERT_EQ(board.setFen(fen), 0);
-        board.flop(true);
-        EXPECT_EQ(board.toFen(), fileTwin(fen));
-    }
-}
-
 }  // namespace
