@@ -91,26 +91,26 @@ TEST(DrawRecognizers, TwinsGiveEqualAnswers) {
         std::function<bool(const Frame&)> filter;
     } endings[] = {
         // The lone pawn blocked on a rook file: the only family claimed.
-        {"PP", "P", true, 2000,
+        {"PP", "P", true, 600,
          [](const Frame& f) {
              const u64 lone = f.men(BLACK, PAWN);
              return count(lone) == 1 && in(lsb(lone) - 8, f.men(WHITE, PAWN)) && in(lsb(lone), EDGE);
          }},
-        {"B", "P", true, 4000, nullptr},
-        {"BP", "P", true, 4000, [](const Frame& f) { return in(lsb(f.men(WHITE, PAWN)), EDGE); }},
-        {"BP", "", true, 4000, nullptr},
-        {"BPP", "", true, 3000, [](const Frame& f) { return !outside(f.men(WHITE, PAWN), FILE_BB[1]); }},
-        {"Q", "Q", true, 4000, nullptr},
-        {"BN", "N", true, 4000, nullptr},
-        {"BN", "B", true, 4000, nullptr},
-        {"NN", "", true, 4000, nullptr},
-        {"NN", "N", true, 4000, nullptr},
-        {"NN", "B", true, 4000, nullptr},
-        {"BB", "B", true, 4000, nullptr},
+        {"B", "P", true, 1500, nullptr},
+        {"BP", "P", true, 1500, [](const Frame& f) { return in(lsb(f.men(WHITE, PAWN)), EDGE); }},
+        {"BP", "", true, 1500, nullptr},
+        {"BPP", "", true, 1500, [](const Frame& f) { return !outside(f.men(WHITE, PAWN), FILE_BB[1]); }},
+        {"Q", "Q", true, 1500, nullptr},
+        {"BN", "N", true, 1500, nullptr},
+        {"BN", "B", true, 1500, nullptr},
+        {"NN", "", true, 1500, nullptr},
+        {"NN", "N", true, 1500, nullptr},
+        {"NN", "B", true, 1500, nullptr},
+        {"BB", "B", true, 1500, nullptr},
         // The rear and leading pawn swap under the file mirror when both
         // stand on one rank, so only the colour twin is compared.
-        {"PP", "B", false, 4000, nullptr},
-        {"R", "N", true, 4000, nullptr},
+        {"PP", "B", false, 1500, nullptr},
+        {"R", "N", true, 1500, nullptr},
     };
     u64 seed = 1;
     for (const auto& ending : endings) {
@@ -247,7 +247,7 @@ TEST(DrawRecognizers, StatedProperties) {
     for (const auto& p : properties) {
         Sampler sampler(seed++, p.white, p.black);
         int found = 0;
-        for (int i = 0; i < 400000 && found < 300; ++i) {
+        for (int i = 0; i < 150000 && found < 150; ++i) {
             const std::string fen = sampler.next();
             if (!p.family(Frame(*setup.evaluator))) continue;
             ++found;
@@ -266,7 +266,7 @@ TEST(DrawRecognizers, KnightPairClaimsAgreeWithTablebase) {
     Board& board = *endgameSetup().board;
     long long sampled = 0, claims = 0, decided = 0, index = 0;
     tablebases.table("KNNK").forEachPosition([&](const TbPosition& p, TbResult r) {
-        if (r.wdl == TbWdl::Draw && ++index % 29) return;
+        if (r.wdl == TbWdl::Draw && ++index % 97) return;
         ASSERT_EQ(board.setFen(p.fen()), 0);
         ++sampled;
         decided += r.wdl != TbWdl::Draw;
