@@ -8,6 +8,7 @@
 
 #include "core/bitboard.h"
 #include "core/board.h"
+#include "endgame/recognizers.h"
 #include "eval/evaluator.h"
 
 namespace {
@@ -85,8 +86,21 @@ bool isRecognizedDraw(const Evaluator& evaluator) {
         case KBKN:
         case KBKB:
             return !st.inCheck;
-        case KRKP:
-            return isDrawKRKP(evaluator);
+        case KNNK: return isDrawKNNK(evaluator);
+        case KRKP: return isDrawKRKP(evaluator);
+        case KRKN: return isDrawKRKN(evaluator);
+        case KBKP: return isDrawKBKP(evaluator);
+        case KBPK: return isDrawKBPK(evaluator);
+        case KQKQ: return isDrawKQKQ(evaluator);
+        case KNNKN:
+        case KNNKB: return isDrawKNNKMinor(evaluator);
+        case KBPKP: return isDrawKBPKP(evaluator);
+        case KBNKN: return isDrawKBNKN(evaluator);
+        case KBNKB: return isDrawKBNKB(evaluator);
+        case KBBKB: return isDrawKBBKB(evaluator);
+        case KBPPK: return isDrawKBPK(evaluator);
+        case KPPKP: return isDrawKPPKP(evaluator);
+        case KPPKB: return isDrawKPPKB(evaluator);
         // The signatures with rule-based recognisers are dispatched here as
         // those recognisers are written; until then they make no claim, as
         // every other id does.
