@@ -97,6 +97,19 @@ int passerTestScore(Evaluator& evaluator) {
     return evaluator.unstoppablePassers();
 }
 
+// No pawn of a test position gives check, so a position without a legal
+// move is a stalemate and scores 0.
+int searchPasserPosition(Engine& engine, int moveTimeMs) {
+    TimeControl control(0, 0, engine.board->sideToMove, 0, 0, 0, moveTimeMs, SEARCH_DEPTH, false, false);
+    engine.timeControl = &control;
+    engine.pollInterval = engine.pollCountdown = control.pollInterval();
+    engine.stats.reset();
+    int score = 0;
+    if (engine.iterativeDeepening(&score) == 0) score = noMovesScore(engine.board);
+    engine.timeControl = nullptr;
+    return score;
+}
+
 // A position where the evaluation names a side that the search does not
 // confirm is an error; one where it names nobody while the search finds a
 // decisive score is a miss. The searches print nothing (the output mask is
@@ -145,15 +158,7 @@ void Engine::onPassers(const std::string& line) {
 
             const int verdict = passerTestScore(*evaluator);
 
-            // The search; a position without a legal move (a stalemate, as
-            // no pawn gives check) scores as the search would score it.
-            TimeControl control(0, 0, side, 0, 0, 0, SEARCH_MS, SEARCH_DEPTH, false, false);
-            timeControl = &control;
-            pollInterval = pollCountdown = control.pollInterval();
-            stats.reset();
-            int score = 0;
-            if (iterativeDeepening(&score) == 0) score = noMovesScore(board);
-            timeControl = nullptr;
+            const int score = searchPasserPosition(*this, SEARCH_MS);
             if (quitRequested) {
                 outputMask = savedMask;
                 return;

@@ -6,6 +6,7 @@
 #include "core/board.h"
 #include "core/random.h"
 
+class Engine;
 class Evaluator;
 
 // The men of one pair of test positions, drawn from the generator: the
@@ -19,3 +20,9 @@ void drawPasserPosition(RandomGenerator& random, const Board& board, PieceListSe
 // Black's view: negative when White has the passer the enemy king cannot
 // catch, positive when Black has it, 0 when neither.
 int passerTestScore(Evaluator& evaluator);
+
+// Searches the engine's position for moveTimeMs milliseconds under a time
+// control of its own (the engine refers to it only while the search runs)
+// and returns the root score from the side to move's view; a position
+// without a legal move scores as the search scores such a node.
+int searchPasserPosition(Engine& engine, int moveTimeMs);
