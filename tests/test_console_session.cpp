@@ -25,6 +25,19 @@ std::vector<std::string> diagramOf(const std::string& fen) {
     return lines;
 }
 
+// Everything "print" shows for a position with 32 men, no repetition and
+// the given played moves and ply line.
+std::vector<std::string> printedLines(const std::string& fen, const std::string& played, const std::string& plyLine) {
+    std::vector<std::string> lines = diagramOf(fen);
+    for (const std::string& line : {"FEN: " + fen, std::string("EndGame Id: UNKNOWN"), std::string(),
+                                    "Played moves : " + played, std::string(), plyLine, std::string("Repetitions : 0"),
+                                    std::string("Piece count : 32  Major White : 7  Major Black : 7")})
+        lines.push_back(line);
+    return lines;
+}
+
+const std::string WHITE_AT_PLY_ONE = "Current ply : 1   Side to move : White     [King is NOT in Check !]";
+
 // Prints, flips, flops and the "move" command, with the exact lines of
 // their reports.
 TEST(ConsoleSession, PrintFlipFlopAndSmallCommands) {
@@ -42,23 +55,13 @@ TEST(ConsoleSession, PrintFlipFlopAndSmallCommands) {
     };
     // Two flops give the start position back without its castling rights.
     const std::string flopped = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1";
-    for (const std::string& line : diagramOf(flopped)) expected.push_back(line);
-    for (const char* line : {"FEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", "EndGame Id: UNKNOWN", "",
-                             "Played moves : ", "",
-                             "Current ply : 1   Side to move : White     [King is NOT in Check !]", "Repetitions : 0",
-                             "Piece count : 32  Major White : 7  Major Black : 7"})
-        expected.push_back(line);
+    for (const std::string& line : printedLines(flopped, "", WHITE_AT_PLY_ONE)) expected.push_back(line);
     for (int i = 0; i < 2; ++i)
         for (const char* line : {"Flipping board along the horizontally line between 4th and 5th rank !",
                                  "Resetting board history!", "Done !"})
             expected.push_back(line);
     // Two flips give it back with White to move.
-    for (const std::string& line : diagramOf(flopped)) expected.push_back(line);
-    for (const char* line : {"FEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", "EndGame Id: UNKNOWN", "",
-                             "Played moves : ", "",
-                             "Current ply : 1   Side to move : White     [King is NOT in Check !]", "Repetitions : 0",
-                             "Piece count : 32  Major White : 7  Major Black : 7"})
-        expected.push_back(line);
+    for (const std::string& line : printedLines(flopped, "", WHITE_AT_PLY_ONE)) expected.push_back(line);
     for (const char* line :
          {"Move (4696593) : b5c6", "Moved Piece    : 1", "Start Sq       : 33 [b5]", "To Sq          : 42 [c6]",
           "Captured Piece : 7", "Captured Sq    : 34 [c5]", "Promote To     : 0", "Is Capture     : 1",
@@ -94,15 +97,7 @@ TEST(ConsoleSession, TypedSessionWithConsoleSearch) {
         ++at;
     };
     auto expectBoard = [&](const std::string& fen, const std::string& played, const std::string& plyLine) {
-        for (const std::string& line : diagramOf(fen)) expectLine(line);
-        expectLine("FEN: " + fen);
-        expectLine("EndGame Id: UNKNOWN");
-        expectLine("");
-        expectLine("Played moves : " + played);
-        expectLine("");
-        expectLine(plyLine);
-        expectLine("Repetitions : 0");
-        expectLine("Piece count : 32  Major White : 7  Major Black : 7");
+        for (const std::string& line : printedLines(fen, played, plyLine)) expectLine(line);
     };
 
     expectLine("Qel 3.0 v658 x32 [2016.1.3]");
@@ -149,8 +144,7 @@ TEST(ConsoleSession, TypedSessionWithConsoleSearch) {
     expectLine("Flipping board along the horizontally line between 4th and 5th rank !");
     expectLine("Resetting board history!");
     expectLine("Done !");
-    expectBoard("rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "",
-                "Current ply : 1   Side to move : White     [King is NOT in Check !]");
+    expectBoard("rnbqkbnr/pppp1ppp/8/4p3/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "", WHITE_AT_PLY_ONE);
     EXPECT_EQ(at, out.size());
 }
 

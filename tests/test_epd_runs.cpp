@@ -58,6 +58,13 @@ protected:
 // The time line closes every run that is not quiet.
 bool isTimeLine(const std::string& line) { return std::regex_match(line, std::regex(R"(Time: +\d+\.\d{3} sec)")); }
 
+// The lines of a transcript are the expected ones and then a time line.
+void expectReportThenTime(const std::vector<std::string>& out, const std::vector<std::string>& expected) {
+    ASSERT_EQ(out.size(), expected.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(out.begin(), out.end() - 1), expected);
+    EXPECT_TRUE(isTimeLine(out.back())) << out.back();
+}
+
 TEST_F(EpdRuns, FailedAndSolvedFiles) {
     std::vector<std::string> out = run("runepd suite.epd -f\n");
     ASSERT_EQ(out.size(), 5u);
@@ -134,9 +141,7 @@ TEST_F(EpdRuns, StoredListAndFailedLoads) {
         "4 valid FEN records read",
         "2",
     };
-    ASSERT_EQ(out.size(), expected.size() + 1);
-    EXPECT_EQ(std::vector<std::string>(out.begin(), out.end() - 1), expected);
-    EXPECT_TRUE(isTimeLine(out.back()));
+    expectReportThenTime(out, expected);
     EXPECT_EQ(file("solved.epd"), MATE_ROOK + "\n" + MATE_CORNER + "\n");
 }
 
@@ -153,8 +158,7 @@ TEST_F(EpdRuns, UsageAndFilesThatCannotBeUsed) {
         "0 valid FEN records read",
         "0",
     };
-    ASSERT_EQ(out.size(), expected.size() + 1);
-    EXPECT_EQ(std::vector<std::string>(out.begin(), out.end() - 1), expected);
+    expectReportThenTime(out, expected);
 
     // An output file that cannot be written stops the run before it starts.
     fs::create_directory(fs::path(dir) / "failed.epd");
