@@ -174,6 +174,8 @@ public:
     // Mirrors the files; refused (false, board unchanged) when the position
     // has castling rights and force is false. Castling rights are dropped.
     bool flop(bool force);
+    // Builds the position of two lists of men (each ended by NO_SQUARE).
+    void setupFromPieceLists(const PieceListSetup& rec);
     // Whether a castling-right set holds the named right.
     static bool canCastleWK(int rights);
     static bool canCastleWQ(int rights);

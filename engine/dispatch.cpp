@@ -1,5 +1,6 @@
 #include "core/format.h"
 #include "engine/engine.h"
+#include "tools/small_commands.h"
 
 void reportUnknownCommand(const std::string& word) { sendLine("Unknown command : " + word); }
 
@@ -11,7 +12,8 @@ namespace {
 bool isHeldBackWhileSearching(const std::string& word) {
     static const char* const HELD_BACK[] = {"position", "go", "reset", "setoption", "ucinewgame", "perft",
                                             "perftTT", "perfttt", "ttperft", "divide", "evaltest",
-                                            "benchmark", "bench"};
+                                            "benchmark", "bench", "analyze", "passers", "flip", "flop",
+                                            "runepd", "runcmdfile", "loadepd", "nps", "vorn70", "profile"};
     for (const char* held : HELD_BACK)
         if (word == held) return true;
     return false;
@@ -85,8 +87,40 @@ bool Engine::dispatchCommand(const std::string& line) {
         onDivide(line);
     } else if (word == "evaltest") {
         onEvalTest(line);
+    } else if (word == "analyze") {
+        onAnalyze(line);
+    } else if (word == "move") {
+        onMove(MOVE_COMMAND_WORD);
+    } else if (word == "build-eg-epds") {
+        onBuildEgEpds();
+    } else if (word == "print") {
+        onPrint();
+    } else if (word == "eval") {
+        onEval(line);
+    } else if (word == "verify") {
+        onVerify();
+    } else if (word == "passers") {
+        onPassers(line);
+    } else if (word == "flip") {
+        onFlip();
+    } else if (word == "flop") {
+        onFlop();
+    } else if (word == "runepd") {
+        onRunEpd(line);
+    } else if (word == "runcmdfile") {
+        onRunCmdFile(line);
+    } else if (word == "loadepd") {
+        onLoadEpd(line);
+    } else if (word == "nps") {
+        sendLine("info benchmark bm_nps " + std::to_string(5 * npsProbe()));
+    } else if (word == "vorn70") {
+        onVorn70();
+    } else if (word == "profile") {
+        onProfile();
     } else {
         reportUnknownCommand(word);
     }
-    return true;
+    // A "quit" that a tool's search took from the input ends the program
+    // once the tool has returned.
+    return !quitRequested;
 }

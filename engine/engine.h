@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/board.h"
 #include "engine/input_reader.h"
@@ -60,6 +61,33 @@ public:
     // the built-in EPD lines searched and scored, with result files.
     void onBench();
     void onBenchmark(const std::string& line);
+
+    // The EPD commands (tools/epd_runs.cpp), given the whole line: "loadepd"
+    // keeps a file's valid lines in storedEpds, "runepd" searches a file's
+    // (or the stored) positions and counts the best moves found.
+    int onLoadEpd(const std::string& line);
+    int onRunEpd(const std::string& line);
+
+    // The passed-pawn test "passers" (given the whole line).
+    void onPassers(const std::string& line);
+
+    // "analyze" (given the whole line): every root move searched and listed;
+    // "nps": the node count of a 200 ms search of a fixed position; "vorn70"
+    // and "profile": fixed searches and a fixed script of commands.
+    void onAnalyze(const std::string& line);
+    u64 npsProbe();
+    void onVorn70();
+    void onProfile();
+
+    // "print" (the board display), "flip" and "flop" (tools/).
+    void onPrint();
+    void onFlip();
+    void onFlop();
+
+    // "runcmdfile" (given the whole line), and the run of one command file
+    // that it and the CommandFile option share.
+    int onRunCmdFile(const std::string& line);
+    int runCommandFile(const std::string& path, bool quietRun);
 
     // The "position" command (given the whole line), "ucinewgame" and "reset".
     void onPosition(const std::string& line);
@@ -128,6 +156,11 @@ public:
     u8 consoleMode = 0;
     int multiPv = 1;
     std::string bookFile;
+
+    // The lines "loadepd" stored, and the command files running now
+    // (outermost first), which a file must not run again.
+    std::vector<std::string> storedEpds;
+    std::vector<std::string> runningCommandFiles;
 
     u8 stop = 1;
     int pondering = 0;

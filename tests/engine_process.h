@@ -16,6 +16,20 @@ struct EngineRun {
 EngineRun runEngine(const std::string& input, bool closeInput = true, int timeoutMs = 20000,
                     const std::string& workDir = "");
 
+// One line typed into the engine, and the start of the output line to wait
+// for before the next one is typed (empty: type the next one at once).
+struct DialogStep {
+    std::string input;
+    std::string waitFor;
+};
+
+// Runs the engine as a person at the console would: each step's line is
+// written only once the previous step's awaited line has appeared, so that
+// no line reaches a search that the person would have typed after it. The
+// input is closed after the last step.
+EngineRun runEngineDialog(const std::vector<DialogStep>& steps, int timeoutMs = 20000,
+                          const std::string& workDir = "");
+
 // The lines of an output or file text, without their line ends.
 std::vector<std::string> splitLines(const std::string& text);
 

@@ -46,6 +46,12 @@ TEST(EvalTestCommand, MissingFile) {
     const std::vector<std::string> out = splitLines(run.output);
     EXPECT_TRUE(contains(out, "File no_such_file.epd not found"));
     EXPECT_FALSE(fs::exists(fs::path(dir) / "evaltest.log"));
+
+    // A directory opens like a file but cannot be read.
+    fs::create_directory(fs::path(dir) / "folder");
+    run = runEngine("evaltest folder\nquit\n", true, 20000, dir);
+    EXPECT_EQ(splitLines(run.output).back(), "Error reading file folder");
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "evaltest.log"));
     fs::remove_all(dir);
 }
 
