@@ -13,7 +13,10 @@ bool Engine::pollInput(int sleepMs) {
     return dispatchCommand(line);
 }
 
+// The tables are mapped in while the engine waits for its first commands,
+// after the banner is out, so that no search pays for it.
 void Engine::commandLoop() {
+    warmUpTables(true);
     while (pollInput(10)) {
     }
 }

@@ -6,6 +6,7 @@
 
 #include "core/board.h"
 #include "engine/input_reader.h"
+#include "engine/table_warmup.h"
 #include "endgame/endgame_tables.h"
 #include "eval/evaluator.h"
 #include "search/ordering.h"
@@ -46,6 +47,11 @@ public:
     // Empties the transposition table and the other hash tables and
     // search tables that a new game starts without.
     void clearHashTables();
+
+    // Maps the transposition table, and with evaluationCaches the evaluation
+    // caches, in on a helper thread; every command that may read or write
+    // them waits for it first (Engine::dispatchCommand).
+    void warmUpTables(bool evaluationCaches);
 
     // The move-tree counters "perft", "perftTT" and "divide" (given the whole line).
     void onPerft(const std::string& line);
@@ -99,6 +105,7 @@ public:
 
     InputReader input;
     TranspositionTable tt;
+    TableWarmUp warmUp;
     // The search's ordering tables; the evaluator reads the history too.
     KillerSlots killers[KILLER_PLIES] = {};
     CounterMoveTable counterMoves = {};

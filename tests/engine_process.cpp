@@ -60,3 +60,70 @@ EngineRun runEngine(const std::string& input, bool closeInput, int timeoutMs, co
     if (!run.timedOut && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     return run;
 }
+
+EngineSession::EngineSession() {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    signal(SIGPIPE, SIG_IGN);
+    pid = fork();
+    if (pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        close(toChild[0]);
+        close(toChild[1]);
+        close(fromChild[0]);
+        close(fromChild[1]);
+        execl(QEL_BINARY, QEL_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    toEngine = toChild[1];
+    fromEngine = fromChild[0];
+}
+
+EngineSession::~EngineSession() {
+    if (toEngine >= 0) close(toEngine);
+    if (pid > 0 && !exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (fromEngine >= 0) close(fromEngine);
+}
+
+void EngineSession::send(const std::string& line) {
+    const std::string text = line + "\n";
+    ssize_t written = write(toEngine, text.data(), text.size());
+    (void)written;
+}
+
+bool EngineSession::waitFor(const std::string& text, std::size_t from, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (output.find(text, from) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd pfd{fromEngine, POLLIN, 0};
+        if (poll(&pfd, 1, int(left.count())) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(fromEngine, buffer, sizeof(buffer));
+        if (n <= 0) return false;
+        output.append(buffer, std::size_t(n));
+    }
+    return true;
+}
+
+int EngineSession::quit() {
+    send("quit");
+    return waitForExit();
+}
+
+// "\x01" never appears in the output, so the wait reads until the engine
+// closes its output (or the time runs out).
+int EngineSession::waitForExit(int timeoutMs) {
+    while (waitFor("\x01", output.size(), timeoutMs)) {
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid) exited = true;
+    return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

@@ -1,6 +1,9 @@
 // Runs the real engine binary through pipes, for transcript tests.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 
 struct EngineRun {
@@ -14,3 +17,36 @@ struct EngineRun {
 // collects everything the engine prints until it exits.
 EngineRun runEngine(const std::string& input, bool closeInput = true, int timeoutMs = 20000,
                     const std::string& workDir = "");
+
+// The engine as a dialogue partner: lines go in one at a time and the test
+// waits for an expected piece of output before it sends the next, so a
+// command can be placed during a search, during a ponder wait or after it.
+class EngineSession {
+public:
+    EngineSession();
+    ~EngineSession();
+    EngineSession(const EngineSession&) = delete;
+    EngineSession& operator=(const EngineSession&) = delete;
+
+    // Writes the line and its line end.
+    void send(const std::string& line);
+
+    // Reads until the output (from `from` on) holds the text; false when the
+    // engine ends or the time runs out first.
+    bool waitFor(const std::string& text, std::size_t from = 0, int timeoutMs = 60000);
+
+    // Sends "quit" and collects the rest; the exit code, or -1.
+    int quit();
+
+    // Collects the output until the engine exits on its own; the exit code,
+    // or -1 when it does not end within the time.
+    int waitForExit(int timeoutMs = 20000);
+
+    std::string output;
+
+private:
+    pid_t pid = -1;
+    int toEngine = -1;
+    int fromEngine = -1;
+    bool exited = false;
+};
