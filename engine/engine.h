@@ -33,7 +33,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Takes one pending input line, if any, and dispatches it; with none it
-    // sleeps sleepMs milliseconds. False means the program is to end.
+    // waits up to sleepMs milliseconds for one. False means the program is
+    // to end.
     bool pollInput(int sleepMs);
     void commandLoop();
 
@@ -134,7 +135,7 @@ public:
     int pondering = 0;
     int quiet = 0;
 
-    // The input poll of a running search: nodes between two polls, nodes
+    // The time checks of a running search: nodes between two checks, nodes
     // left until the next one, and the limits of the running "go".
     int pollInterval = 0;
     int pollCountdown = 0;

@@ -4,13 +4,6 @@
 // runs, and mates found at their distance.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,86 +45,9 @@ std::vector<std::string> depthLines(const std::vector<std::string>& lines) {
     return result;
 }
 
-// The engine as a dialogue partner: lines go in one at a time and the test
-// waits for an expected piece of output before it sends the next, so a
-// command can be placed during a search, during a ponder wait or after it.
-class Session {
-public:
-    Session() {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        signal(SIGPIPE, SIG_IGN);
-        pid = fork();
-        if (pid == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            close(toChild[0]);
-            close(toChild[1]);
-            close(fromChild[0]);
-            close(fromChild[1]);
-            execl(QEL_BINARY, QEL_BINARY, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        toEngine = toChild[1];
-        fromEngine = fromChild[0];
-    }
-    ~Session() {
-        if (toEngine >= 0) close(toEngine);
-        if (pid > 0 && !exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (fromEngine >= 0) close(fromEngine);
-    }
-
-    void send(const std::string& line) {
-        const std::string text = line + "\n";
-        ssize_t written = write(toEngine, text.data(), text.size());
-        (void)written;
-    }
-
-    // Reads until the output (from `from` on) holds the text; false when the
-    // engine ends or the time runs out first.
-    bool waitFor(const std::string& text, std::size_t from = 0, int timeoutMs = 60000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (output.find(text, from) == std::string::npos) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd pfd{fromEngine, POLLIN, 0};
-            if (poll(&pfd, 1, int(left.count())) <= 0) continue;
-            char buffer[4096];
-            const ssize_t n = read(fromEngine, buffer, sizeof(buffer));
-            if (n <= 0) return false;
-            output.append(buffer, std::size_t(n));
-        }
-        return true;
-    }
-
-    // Sends "quit" and collects the rest; the exit code, or -1.
-    int quit() {
-        send("quit");
-        while (waitFor("\x01", output.size(), 20000)) {
-        }
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid) exited = true;
-        return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string output;
-
-private:
-    pid_t pid = -1;
-    int toEngine = -1;
-    int fromEngine = -1;
-    bool exited = false;
-};
-
 // Runs lines to the end of a search started by the last of them, then quits.
 std::vector<std::string> searchTranscript(const std::vector<std::string>& commands) {
-    Session s;
+    EngineSession s;
     for (const std::string& c : commands) s.send(c);
     EXPECT_TRUE(s.waitFor("bestmove"));
     EXPECT_TRUE(s.waitFor("\n", s.output.find("bestmove")));
@@ -285,7 +201,7 @@ TEST(GoCommand, PositionsWithoutAMoveAnswerNone) {
 // "isready" is answered while the search goes on; "stop" ends "go infinite"
 // with its best move.
 TEST(GoCommand, InfiniteSearchAnswersIsreadyAndStops) {
-    Session s;
+    EngineSession s;
     s.send("position startpos moves e2e4");
     s.send("go infinite");
     ASSERT_TRUE(s.waitFor("info depth 4 "));
@@ -310,7 +226,7 @@ TEST(GoCommand, InfiniteSearchAnswersIsreadyAndStops) {
 // While a search runs the commands that would change what it reads are
 // refused; "uci" and unknown words are answered as usual.
 TEST(GoCommand, CommandsAreHeldBackWhileSearching) {
-    Session s;
+    EngineSession s;
     s.send("position startpos");
     s.send("go infinite");
     ASSERT_TRUE(s.waitFor("info depth 3 "));
@@ -339,7 +255,7 @@ TEST(GoCommand, CommandsAreHeldBackWhileSearching) {
 // change the position are refused, "ucinewgame" included.
 TEST(GoCommand, FinishedPonderSearchWaitsForPonderhitOrStop) {
     for (const std::string release : {"ponderhit", "stop"}) {
-        Session s;
+        EngineSession s;
         s.send("position startpos");
         s.send("go ponder depth 3");
         ASSERT_TRUE(s.waitFor("info depth 3 "));
@@ -369,7 +285,7 @@ TEST(GoCommand, FinishedPonderSearchWaitsForPonderhitOrStop) {
 // own; "stop" ends it at once.
 TEST(GoCommand, PonderSearchWithPonderhitOrStop) {
     for (const std::string release : {"ponderhit", "stop"}) {
-        Session s;
+        EngineSession s;
         s.send("position startpos moves d2d4");
         s.send("go ponder wtime 3000 btime 3000");
         ASSERT_TRUE(s.waitFor("info depth 4 "));

@@ -59,6 +59,20 @@ TEST(Shell, DispatcherWordsAndLineEnds) {
     }
 }
 
+// A burst of lines in one write is handed over one line at a time and each
+// is run in its turn; none is lost, doubled or reordered.
+TEST(Shell, BurstOfLinesIsRunInOrder) {
+    std::string input, replies;
+    for (int i = 0; i < 300; ++i) {
+        input += i % 3 == 2 ? "word" + std::to_string(i) + "\n" : "isready\n";
+        replies += i % 3 == 2 ? "Unknown command : word" + std::to_string(i) + "\n" : "readyok\n";
+    }
+    EngineRun run = runEngine(input + "quit\n", /*closeInput=*/false);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.output, BANNER + replies);
+    EXPECT_EQ(run.exitCode, 0);
+}
+
 // The large tables are mapped in after the banner while the first commands
 // come in: commands that touch them wait for it, "isready" included, so the
 // first search starts with the tables ready. A resized table is mapped in
