@@ -133,6 +133,9 @@ public:
 
     u8 stop = 1;
     int pondering = 0;
+    // 1 while a "go infinite" has not received "stop" or "quit": a search
+    // that ends by itself holds its best move back until one of them comes.
+    int infinite = 0;
     int quiet = 0;
 
     // The time checks of a running search: nodes between two checks, nodes

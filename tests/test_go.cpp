@@ -319,6 +319,139 @@ TEST(GoCommand, QuitDuringASearchSendsTheMoveAndEnds) {
     }
 }
 
+// A FEN that passes the screen but is refused by the board leaves the
+// previous position to search, consistent and with its check: Black is in
+// check here, so the pawn may not promote.
+TEST(GoCommand, RefusedFenLeavesThePreviousPositionToSearch) {
+    const std::string previous = "4k3/8/8/8/8/8/p3R3/4K3 b - - 0 1";
+    const std::vector<std::string> refused = {
+        "4k3/8/8/8/8/8/8/4K3 w - z9 0 1",  // an en-passant field that is no square
+        "4k3/8/8/8/8/8/8/4K3 w - e9",      // a rank that cannot hold one
+        "4k2R/8/8/8/8/8/8/4K3 w - - 0 1",  // the side not to move in check
+        "8/8/8/8/8/8/3kK3/8 b - - 0 1",    // the kings side by side
+    };
+    for (const std::string& fen : refused) {
+        const std::vector<std::string> lines =
+            searchTranscript({"position fen " + previous, "position fen " + fen, "go depth 6"});
+        ASSERT_GE(lines.size(), 2u) << fen;
+        EXPECT_EQ(lines[1], "Invalid FEN string !") << fen;
+        EXPECT_EQ(depthLines(lines).size(), 6u) << fen;
+        for (const std::string& line : lines)
+            if (startsWith(line, "bestmove")) {
+                const Reply reply = parseReply(line);
+                EXPECT_TRUE(reply.wellFormed) << line;
+                EXPECT_TRUE(isLegalIn(previous, {}, reply.move)) << fen << ": " << line;
+            }
+    }
+}
+
+// An analysis ("go infinite") answers only when asked: a search that ends by
+// itself (a lone legal move after depth 7, a mate found down to the depth
+// limit) waits for "stop" or "quit", taking other lines meanwhile, and a
+// "ponderhit" does not release it. Without a legal move the answer still
+// comes at once.
+TEST(GoCommand, InfiniteSearchAnswersOnlyOnStopOrQuit) {
+    struct Case {
+        std::string fen;
+        std::string go;
+        std::string lastDepth;
+        std::string move;
+    };
+    const std::vector<Case> cases = {
+        {"7k/8/8/8/8/8/1q6/K7 w - - 0 1", "go infinite", "info depth 7 ", "a1b2"},
+        {"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "go infinite", "info depth 100 ", "b1b8"},
+        {"7k/8/8/8/8/8/1q6/K7 w - - 0 1", "go ponder infinite", "info depth 7 ", "a1b2"},
+        {"7k/8/8/8/8/8/1q6/K7 w - - 0 1", "go wtime 1000 infinite", "info depth 1 ", "a1b2"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string release : {"stop", "quit"}) {
+            EngineSession s;
+            s.send("position fen " + c.fen);
+            s.send(c.go);
+            ASSERT_TRUE(s.waitFor(c.lastDepth)) << c.go;
+            // Taken by the wait, so the search is over.
+            s.send("isready");
+            ASSERT_TRUE(s.waitFor("readyok")) << c.go;
+            s.send("ponderhit");
+            s.send("isready");
+            ASSERT_TRUE(s.waitFor("readyok", s.output.find("readyok") + 1)) << c.go;
+            EXPECT_EQ(s.output.find("bestmove"), std::string::npos) << c.go;
+            if (release == "stop") {
+                s.send("stop");
+                ASSERT_TRUE(s.waitFor("info time ")) << c.go;
+                EXPECT_EQ(s.quit(), 0);
+            } else {
+                s.send("quit");
+                EXPECT_EQ(s.waitForExit(), 0);
+            }
+            const std::vector<std::string> lines = linesOf(s.output);
+            ASSERT_GE(lines.size(), 2u);
+            const Reply reply = parseReply(lines[lines.size() - 2]);
+            EXPECT_TRUE(reply.wellFormed) << c.go << " / " << release << ": " << s.output;
+            EXPECT_EQ(reply.move, c.move) << c.go << " / " << release;
+            EXPECT_TRUE(startsWith(lines.back(), "info time ")) << c.go;
+        }
+    }
+    const EngineRun run = runEngine("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo infinite\nisready\nquit\n", false);
+    EXPECT_EQ(run.output, BANNER + "\nbestmove (none) ponder (none)\nreadyok\n");
+}
+
+// Numbers from the go line are taken as they come: a mate distance too deep
+// to search gives the deepest depth, 127, and no value of any keyword, huge,
+// negative, unreadable or missing, upsets the search (the sanitizer build
+// aborts on any overflow).
+TEST(GoCommand, OutsideNumbersInTheGoLine) {
+    struct Case {
+        std::string go;
+        int lastDepth;
+    };
+    const std::vector<Case> depths = {
+        {"go mate 63", 126},
+        {"go mate 64", 127},
+        {"go mate 2147483647", 127},
+        {"go mate 99999999999999999999", 127},
+        {"go depth 2147483647", 127},
+        {"go depth -2147483648", 1},
+    };
+    for (const Case& c : depths) {
+        const std::vector<std::string> lines = searchTranscript({"position fen 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", c.go});
+        const std::vector<std::string> found = depthLines(lines);
+        ASSERT_FALSE(found.empty()) << c.go;
+        EXPECT_EQ(fieldOf(found.back(), "depth"), c.lastDepth) << c.go;
+    }
+
+    const std::vector<std::string> keywords = {"wtime", "btime",    "winc",     "binc", "mate",
+                                               "movestogo", "infinite", "movetime", "depth"};
+    const std::vector<std::string> values = {"2147483647", "-2147483648", "99999999999999999999", "-99999999999999999999",
+                                             "-1",         "0",           "abc",                  "-",
+                                             ""};
+    EngineSession s;
+    s.send("position startpos moves e2e4");
+    std::vector<std::string> gos;
+    for (const std::string& keyword : keywords)
+        for (const std::string& value : values) {
+            const std::string go = "go " + keyword + (value.empty() ? "" : " " + value);
+            // The search has taken "stop" before the line after it, so the
+            // reply comes before "readyok".
+            const std::size_t mark = s.output.size();
+            s.send(go);
+            s.send("stop");
+            s.send("isready");
+            ASSERT_TRUE(s.waitFor("readyok", mark)) << go;
+            gos.push_back(go);
+        }
+    std::vector<std::string> replies;
+    for (const std::string& line : linesOf(s.output))
+        if (startsWith(line, "bestmove")) replies.push_back(line);
+    ASSERT_EQ(replies.size(), gos.size());
+    for (std::size_t i = 0; i < gos.size(); ++i) {
+        const Reply reply = parseReply(replies[i]);
+        EXPECT_TRUE(reply.wellFormed) << gos[i] << ": " << replies[i];
+        EXPECT_TRUE(isLegalIn(START_FEN, {"e2e4"}, reply.move)) << gos[i] << ": " << replies[i];
+    }
+    EXPECT_EQ(s.quit(), 0);
+}
+
 // "stop" and "ponderhit" with no search running print nothing.
 TEST(GoCommand, StopAndPonderhitWhileIdleAreSilent) {
     const EngineRun run = runEngine("stop\nponderhit\nisready\nquit\n");
