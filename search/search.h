@@ -37,9 +37,9 @@ int noMovesScore(const Board* board);
 
 // The poll of a running search, called at every node: every
 // Engine::pollInterval nodes it asks the time control whether the time is up,
-// and at every node it runs a pending input line. A "quit" taken here stops
-// the search like "stop" and is remembered for the command loop. True when
-// the search is to stop.
+// and at every node after the first depth it runs a pending input line. A
+// "quit" taken here stops the search like "stop" and is remembered for the
+// command loop. True when the search is to stop.
 bool pollSearch(Engine& engine);
 
 // The endgame knowledge of a node with at most five men: two bare kings,

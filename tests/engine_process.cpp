@@ -96,7 +96,7 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-EngineSession::EngineSession() {
+EngineSession::EngineSession(const std::string& workDir) {
     int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
     signal(SIGPIPE, SIG_IGN);
@@ -108,6 +108,7 @@ EngineSession::EngineSession() {
         close(toChild[1]);
         close(fromChild[0]);
         close(fromChild[1]);
+        if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
         execl(QEL_BINARY, QEL_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -161,4 +162,14 @@ int EngineSession::waitForExit(int timeoutMs) {
     int status = 0;
     if (waitpid(pid, &status, 0) == pid) exited = true;
     return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+EngineRun runEngineUntil(const std::string& input, const std::string& until, const std::string& workDir) {
+    EngineSession session(workDir);
+    EngineRun run;
+    for (const std::string& line : splitLines(input)) session.send(line);
+    run.timedOut = !session.waitFor(until);
+    run.exitCode = session.quit();
+    run.output = session.output;
+    return run;
 }

@@ -37,7 +37,8 @@ std::string readFile(const std::string& path);
 // command can be placed during a search, during a ponder wait or after it.
 class EngineSession {
 public:
-    EngineSession();
+    // The engine runs in workDir when one is given.
+    explicit EngineSession(const std::string& workDir = "");
     ~EngineSession();
     EngineSession(const EngineSession&) = delete;
     EngineSession& operator=(const EngineSession&) = delete;
@@ -64,3 +65,8 @@ private:
     int fromEngine = -1;
     bool exited = false;
 };
+
+// Writes the input while the engine's input stays open, waits until the output
+// holds `until`, then sends "quit" and collects the rest. For commands whose
+// searches must not meet the "quit" that closing the input would send.
+EngineRun runEngineUntil(const std::string& input, const std::string& until, const std::string& workDir = "");

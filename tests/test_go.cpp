@@ -399,7 +399,8 @@ TEST(GoCommand, InfiniteSearchAnswersOnlyOnStopOrQuit) {
 // Numbers from the go line are taken as they come: a mate distance too deep
 // to search gives the deepest depth, 127, and no value of any keyword, huge,
 // negative, unreadable or missing, upsets the search (the sanitizer build
-// aborts on any overflow).
+// aborts on any overflow). A "stop" right behind the go line still gets a
+// scored move.
 TEST(GoCommand, OutsideNumbersInTheGoLine) {
     struct Case {
         std::string go;
@@ -440,9 +441,15 @@ TEST(GoCommand, OutsideNumbersInTheGoLine) {
             ASSERT_TRUE(s.waitFor("readyok", mark)) << go;
             gos.push_back(go);
         }
+    // Each search was stopped as soon as it could take the line, yet every
+    // depth line reports a real score and a line of moves.
     std::vector<std::string> replies;
-    for (const std::string& line : linesOf(s.output))
+    for (const std::string& line : linesOf(s.output)) {
         if (startsWith(line, "bestmove")) replies.push_back(line);
+        if (!startsWith(line, "info depth ")) continue;
+        EXPECT_EQ(line.find(" score cp -1000000 "), std::string::npos) << line;
+        EXPECT_EQ(line.find(" pv  "), std::string::npos) << line;
+    }
     ASSERT_EQ(replies.size(), gos.size());
     for (std::size_t i = 0; i < gos.size(); ++i) {
         const Reply reply = parseReply(replies[i]);
