@@ -83,7 +83,8 @@ GoLimits parseGoLine(const std::string& line) {
         }
     }
     // A mate in N moves needs 2N plies, whatever "depth" said.
-    if (limits.mate > 0) limits.depth = limits.mate > MAX_MATE_MOVES ? TranspositionTable::MAX_DEPTH : 2 * limits.mate;
+    if (limits.mate > 0)
+        limits.depth = limits.mate > MAX_MATE_MOVES ? TranspositionTable::MAX_DEPTH : 2 * limits.mate;
     return limits;
 }
 

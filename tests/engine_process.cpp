@@ -11,12 +11,15 @@
 #include <fstream>
 #include <sstream>
 
-EngineRun runEngine(const std::string& input, bool closeInput, int timeoutMs, const std::string& workDir) {
-    EngineRun run;
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return run;
-    signal(SIGPIPE, SIG_IGN);
+namespace {
 
+// Starts the engine binary in workDir (when one is given) with pipes on its
+// standard input and output; the engine's ends come back in toEngine and
+// fromEngine. Returns the process id, or -1 when no pipe could be had.
+pid_t startEngine(const std::string& workDir, int& toEngine, int& fromEngine) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return -1;
+    signal(SIGPIPE, SIG_IGN);
     pid_t pid = fork();
     if (pid == 0) {
         dup2(toChild[0], 0);
@@ -31,6 +34,18 @@ EngineRun runEngine(const std::string& input, bool closeInput, int timeoutMs, co
     }
     close(toChild[0]);
     close(fromChild[1]);
+    toEngine = toChild[1];
+    fromEngine = fromChild[0];
+    return pid;
+}
+
+}  // namespace
+
+EngineRun runEngine(const std::string& input, bool closeInput, int timeoutMs, const std::string& workDir) {
+    EngineRun run;
+    int toChild[2] = {-1, -1}, fromChild[2] = {-1, -1};
+    const pid_t pid = startEngine(workDir, toChild[1], fromChild[0]);
+    if (pid < 0) return run;
 
     size_t written = 0;
     while (written < input.size()) {
@@ -96,27 +111,7 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-EngineSession::EngineSession(const std::string& workDir) {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-    signal(SIGPIPE, SIG_IGN);
-    pid = fork();
-    if (pid == 0) {
-        dup2(toChild[0], 0);
-        dup2(fromChild[1], 1);
-        close(toChild[0]);
-        close(toChild[1]);
-        close(fromChild[0]);
-        close(fromChild[1]);
-        if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(126);
-        execl(QEL_BINARY, QEL_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    toEngine = toChild[1];
-    fromEngine = fromChild[0];
-}
+EngineSession::EngineSession(const std::string& workDir) { pid = startEngine(workDir, toEngine, fromEngine); }
 
 EngineSession::~EngineSession() {
     if (toEngine >= 0) close(toEngine);

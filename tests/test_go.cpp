@@ -421,10 +421,16 @@ TEST(GoCommand, OutsideNumbersInTheGoLine) {
         EXPECT_EQ(fieldOf(found.back(), "depth"), c.lastDepth) << c.go;
     }
 
-    const std::vector<std::string> keywords = {"wtime", "btime",    "winc",     "binc", "mate",
+    const std::vector<std::string> keywords = {"wtime",     "btime",    "winc",     "binc", "mate",
                                                "movestogo", "infinite", "movetime", "depth"};
-    const std::vector<std::string> values = {"2147483647", "-2147483648", "99999999999999999999", "-99999999999999999999",
-                                             "-1",         "0",           "abc",                  "-",
+    const std::vector<std::string> values = {"2147483647",
+                                             "-2147483648",
+                                             "99999999999999999999",
+                                             "-99999999999999999999",
+                                             "-1",
+                                             "0",
+                                             "abc",
+                                             "-",
                                              ""};
     EngineSession s;
     s.send("position startpos moves e2e4");
