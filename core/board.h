@@ -165,7 +165,11 @@ public:
     void setStartPosition();
     void finishSetup(int castling, int epSquare, int halfmoveClock);
     void resetStateStack();
+    // Sets a FEN position; -1, with the board and its history untouched,
+    // when the text is refused.
     int setFen(const std::string& fen);
+    // Whether setFen would take the text; the board does not change.
+    bool acceptsFen(const std::string& fen) const;
     std::string toFen() const;
 
     // ---- board transforms (core/transforms.cpp) ----
@@ -189,6 +193,9 @@ public:
     // ---- legality and attack tests ----
     bool isInCheck() const;
     bool isLegalPosition() const;
+    // Whether `side`, to move, could take the enemy king in the position of
+    // these piece bitboards (indexed by piece code, entry EMPTY unused).
+    bool attacksEnemyKing(const u64 (&pieces)[13], int side) const;
     bool isAttackedByWhiteXrayKing(int s) const;
     bool isAttackedByBlackXrayKing(int s) const;
     bool exposedToWhiteSlider(int from, int to, int s) const;

@@ -19,6 +19,17 @@ bool isHeldBackWhileSearching(const std::string& word) {
     return false;
 }
 
+// The commands that never touch the transposition table or the evaluation
+// caches, and so need not wait for their first mapping to finish; "quit"
+// ends the mapping instead. Every other command waits, "isready" included, so
+// that its "readyok" means a search can start at full speed.
+bool leavesTablesAlone(const std::string& word) {
+    static const char* const TABLE_FREE[] = {"quit", "stop", "uci", "ponderhit", "position", "showoption"};
+    for (const char* free : TABLE_FREE)
+        if (word == free) return true;
+    return false;
+}
+
 }  // namespace
 
 // Splits the line at single blanks and runs the first word's handler.
@@ -28,6 +39,7 @@ bool Engine::dispatchCommand(const std::string& line) {
     std::string text = line;
     std::vector<std::string> tokens = splitString(text, " ");
     const std::string& word = tokens[0];
+    if (!leavesTablesAlone(word)) warmUp.wait();
 
     // While a "go" runs (its ponder wait included) the commands that would
     // change the position, the tables, the options or the limits the search

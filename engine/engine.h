@@ -7,6 +7,7 @@
 
 #include "core/board.h"
 #include "engine/input_reader.h"
+#include "engine/table_warmup.h"
 #include "endgame/endgame_tables.h"
 #include "eval/evaluator.h"
 #include "search/ordering.h"
@@ -33,7 +34,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Takes one pending input line, if any, and dispatches it; with none it
-    // sleeps sleepMs milliseconds. False means the program is to end.
+    // waits up to sleepMs milliseconds for one. False means the program is
+    // to end.
     bool pollInput(int sleepMs);
     void commandLoop();
 
@@ -47,6 +49,11 @@ public:
     // Empties the transposition table and the other hash tables and
     // search tables that a new game starts without.
     void clearHashTables();
+
+    // Maps the transposition table, and with evaluationCaches the evaluation
+    // caches, in on a helper thread; every command that may read or write
+    // them waits for it first (Engine::dispatchCommand).
+    void warmUpTables(bool evaluationCaches);
 
     // The move-tree counters "perft", "perftTT" and "divide" (given the whole line).
     void onPerft(const std::string& line);
@@ -133,6 +140,7 @@ public:
 
     InputReader input;
     TranspositionTable tt;
+    TableWarmUp warmUp;
     // The search's ordering tables; the evaluator reads the history too.
     KillerSlots killers[KILLER_PLIES] = {};
     CounterMoveTable counterMoves = {};
@@ -164,9 +172,12 @@ public:
 
     u8 stop = 1;
     int pondering = 0;
+    // 1 while a "go infinite" has not received "stop" or "quit": a search
+    // that ends by itself holds its best move back until one of them comes.
+    int infinite = 0;
     int quiet = 0;
 
-    // The input poll of a running search: nodes between two polls, nodes
+    // The time checks of a running search: nodes between two checks, nodes
     // left until the next one, and the limits of the running "go".
     int pollInterval = 0;
     int pollCountdown = 0;

@@ -179,7 +179,10 @@ void Engine::onSetOption(const std::string& line) {
         ponderOption = parseCheckValue(value);
     } else if (name == "HASH") {
         hashMb = boundHashMegabytes(stringToInt(value, DEFAULT_HASH_MB));
+        const TTEntry* before = tt.entries;
         tt.resize(u64(hashMb));
+        // A new table is fresh memory again.
+        if (tt.entries != before) warmUpTables(false);
     } else if (name == "CLEAR HASH") {
         clearHashTables();
     } else if (name == "OWNBOOK") {

@@ -23,10 +23,14 @@ bool pollSearch(Engine& engine) {
     if (--engine.pollCountdown <= 0) {
         if (engine.timeControl) engine.stop = engine.timeControl->timeUp();
         engine.pollCountdown = engine.pollInterval;
-        if (!engine.pollInput(0)) {
-            engine.quitRequested = true;
-            engine.stop = 1;
-        }
+    }
+    // Looking for input costs one atomic load, so it is done at every node
+    // and a line is taken as soon as it has arrived, once the first depth is
+    // complete: that depth takes microseconds, and so even a search stopped
+    // at once answers with a scored move and its line.
+    if (engine.stats.depth > 0 && engine.input.hasPendingLine() && !engine.pollInput(0)) {
+        engine.quitRequested = true;
+        engine.stop = 1;
     }
     return engine.stop;
 }

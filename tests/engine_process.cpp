@@ -13,13 +13,14 @@
 
 namespace {
 
-// Starts the engine binary in workDir (the current directory when empty)
-// with pipes for its standard input and output; the parent keeps
-// toChild[1] and fromChild[0]. -1 when the pipes cannot be made.
-pid_t startEngine(const std::string& workDir, int toChild[2], int fromChild[2]) {
+// Starts the engine binary in workDir (when one is given) with pipes on its
+// standard input and output; the engine's ends come back in toEngine and
+// fromEngine. Returns the process id, or -1 when no pipe could be had.
+pid_t startEngine(const std::string& workDir, int& toEngine, int& fromEngine) {
+    int toChild[2], fromChild[2];
     if (pipe(toChild) != 0 || pipe(fromChild) != 0) return -1;
     signal(SIGPIPE, SIG_IGN);
-    const pid_t pid = fork();
+    pid_t pid = fork();
     if (pid == 0) {
         dup2(toChild[0], 0);
         dup2(fromChild[1], 1);
@@ -33,6 +34,8 @@ pid_t startEngine(const std::string& workDir, int toChild[2], int fromChild[2]) 
     }
     close(toChild[0]);
     close(fromChild[1]);
+    toEngine = toChild[1];
+    fromEngine = fromChild[0];
     return pid;
 }
 
@@ -40,8 +43,8 @@ pid_t startEngine(const std::string& workDir, int toChild[2], int fromChild[2]) 
 
 EngineRun runEngine(const std::string& input, bool closeInput, int timeoutMs, const std::string& workDir) {
     EngineRun run;
-    int toChild[2], fromChild[2];
-    const pid_t pid = startEngine(workDir, toChild, fromChild);
+    int toChild[2] = {-1, -1}, fromChild[2] = {-1, -1};
+    const pid_t pid = startEngine(workDir, toChild[1], fromChild[0]);
     if (pid < 0) return run;
 
     size_t written = 0;
@@ -69,64 +72,6 @@ EngineRun runEngine(const std::string& input, bool closeInput, int timeoutMs, co
     }
     close(fromChild[0]);
     if (!closeInput) close(toChild[1]);
-
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!run.timedOut && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    return run;
-}
-
-namespace {
-
-// True once the output holds a complete line that starts with the text.
-bool hasLineStartingWith(const std::string& output, const std::string& start) {
-    size_t begin = 0;
-    for (size_t end; (end = output.find('\n', begin)) != std::string::npos; begin = end + 1)
-        if (output.compare(begin, start.size(), start) == 0 && end - begin >= start.size()) return true;
-    return false;
-}
-
-}  // namespace
-
-EngineRun runEngineDialog(const std::vector<DialogStep>& steps, int timeoutMs, const std::string& workDir) {
-    EngineRun run;
-    int toChild[2], fromChild[2];
-    const pid_t pid = startEngine(workDir, toChild, fromChild);
-    if (pid < 0) return run;
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    char buffer[4096];
-    // Reads what the engine has printed; false at the end of its output or
-    // when the time is up.
-    auto readSome = [&]() {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            run.timedOut = true;
-            return false;
-        }
-        pollfd pfd{fromChild[0], POLLIN, 0};
-        if (poll(&pfd, 1, int(left.count())) <= 0) return true;
-        ssize_t n = read(fromChild[0], buffer, sizeof(buffer));
-        if (n <= 0) return false;
-        run.output.append(buffer, size_t(n));
-        return true;
-    };
-
-    bool open = true;
-    for (const DialogStep& step : steps) {
-        const std::string line = step.input + "\n";
-        if (write(toChild[1], line.data(), line.size()) != ssize_t(line.size())) break;
-        // Only what this step prints counts as its awaited line.
-        const size_t from = run.output.size();
-        while (open && !step.waitFor.empty() && !hasLineStartingWith(run.output.substr(from), step.waitFor))
-            open = readSome();
-        if (!open) break;
-    }
-    close(toChild[1]);
-    while (open && readSome()) {
-    }
-    if (run.timedOut) kill(pid, SIGKILL);
-    close(fromChild[0]);
 
     int status = 0;
     waitpid(pid, &status, 0);
@@ -164,4 +109,88 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+EngineSession::EngineSession(const std::string& workDir) { pid = startEngine(workDir, toEngine, fromEngine); }
+
+EngineSession::~EngineSession() {
+    if (toEngine >= 0) close(toEngine);
+    if (pid > 0 && !exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (fromEngine >= 0) close(fromEngine);
+}
+
+void EngineSession::send(const std::string& line) {
+    const std::string text = line + "\n";
+    ssize_t written = write(toEngine, text.data(), text.size());
+    (void)written;
+}
+
+bool EngineSession::waitFor(const std::string& text, std::size_t from, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (output.find(text, from) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd pfd{fromEngine, POLLIN, 0};
+        if (poll(&pfd, 1, int(left.count())) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(fromEngine, buffer, sizeof(buffer));
+        if (n <= 0) return false;
+        output.append(buffer, std::size_t(n));
+    }
+    return true;
+}
+
+void EngineSession::closeInput() {
+    if (toEngine >= 0) close(toEngine);
+    toEngine = -1;
+}
+
+int EngineSession::quit() {
+    send("quit");
+    return waitForExit();
+}
+
+// "\x01" never appears in the output, so the wait reads until the engine
+// closes its output (or the time runs out).
+int EngineSession::waitForExit(int timeoutMs) {
+    while (waitFor("\x01", output.size(), timeoutMs)) {
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid) exited = true;
+    return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+EngineRun runEngineUntil(const std::string& input, const std::string& until, const std::string& workDir) {
+    EngineSession session(workDir);
+    EngineRun run;
+    for (const std::string& line : splitLines(input)) session.send(line);
+    run.timedOut = !session.waitFor(until);
+    run.exitCode = session.quit();
+    run.output = session.output;
+    return run;
+}
+
+// Each awaited text must begin a line: it is looked for right after a line
+// end, from the output this step printed on.
+EngineRun runEngineDialog(const std::vector<DialogStep>& steps, int timeoutMs, const std::string& workDir) {
+    EngineSession session(workDir);
+    EngineRun run;
+    for (const DialogStep& step : steps) {
+        const std::size_t from = session.output.size();
+        session.send(step.input);
+        if (step.waitFor.empty()) continue;
+        if (!session.waitFor("\n" + step.waitFor, from > 0 ? from - 1 : 0, timeoutMs)) {
+            run.timedOut = true;
+            break;
+        }
+    }
+    session.closeInput();
+    run.exitCode = session.waitForExit(timeoutMs);
+    if (run.exitCode < 0) run.timedOut = true;
+    run.output = session.output;
+    return run;
 }

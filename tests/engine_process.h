@@ -1,6 +1,9 @@
 // Runs the real engine binary through pipes, for transcript tests.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -42,3 +45,45 @@ std::string makeWorkDir(const std::string& name);
 
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::string& path);
+
+// The engine as a dialogue partner: lines go in one at a time and the test
+// waits for an expected piece of output before it sends the next, so a
+// command can be placed during a search, during a ponder wait or after it.
+class EngineSession {
+public:
+    // The engine runs in workDir when one is given.
+    explicit EngineSession(const std::string& workDir = "");
+    ~EngineSession();
+    EngineSession(const EngineSession&) = delete;
+    EngineSession& operator=(const EngineSession&) = delete;
+
+    // Writes the line and its line end.
+    void send(const std::string& line);
+
+    // Reads until the output (from `from` on) holds the text; false when the
+    // engine ends or the time runs out first.
+    bool waitFor(const std::string& text, std::size_t from = 0, int timeoutMs = 60000);
+
+    // Closes the engine's input, which it reads as "quit".
+    void closeInput();
+
+    // Sends "quit" and collects the rest; the exit code, or -1.
+    int quit();
+
+    // Collects the output until the engine exits on its own; the exit code,
+    // or -1 when it does not end within the time.
+    int waitForExit(int timeoutMs = 20000);
+
+    std::string output;
+
+private:
+    pid_t pid = -1;
+    int toEngine = -1;
+    int fromEngine = -1;
+    bool exited = false;
+};
+
+// Writes the input while the engine's input stays open, waits until the output
+// holds `until`, then sends "quit" and collects the rest. For commands whose
+// searches must not meet the "quit" that closing the input would send.
+EngineRun runEngineUntil(const std::string& input, const std::string& until, const std::string& workDir = "");

@@ -173,7 +173,12 @@ TEST_F(BenchmarkCommand, RunFilesReadAndCompare) {
 // Depth runs are searched, described and named by their depth; a terse run
 // prints only its points and still saves, unless told not to.
 TEST_F(BenchmarkCommand, DepthTerseAndNosaveRuns) {
-    std::vector<std::string> out = replyOf(run("benchmark -cnt 2 -depth 2\n"));
+    // The input stays open until the report is out: its searches take every
+    // line at once, and closing the input would send them a "quit".
+    EngineRun full = runEngineUntil("benchmark -cnt 2 -depth 2\n", "Sub Totals per Module", dir);
+    EXPECT_FALSE(full.timedOut);
+    EXPECT_EQ(full.exitCode, 0);
+    std::vector<std::string> out = replyOf(full);
     ASSERT_GE(out.size(), 4u);
     EXPECT_EQ(slice(out, 1, 3),
               (std::vector<std::string>{"Running benchmark on 2 positions with depth 2", "",

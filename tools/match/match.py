@@ -707,8 +707,8 @@ class Match:
 
     def worker(self):
         a = self.args
-        engines = [Engine(a.engine_cmds[0], "A", a.options),
-                   Engine(a.engine_cmds[1], "B", a.options)]
+        engines = [Engine(a.engine_cmds[0], "A", a.options + a.options_a),
+                   Engine(a.engine_cmds[1], "B", a.options + a.options_b)]
         for e in engines:
             e.needs_restart = True
         try:
@@ -901,6 +901,10 @@ def main(argv=None):
     ap.add_argument("--seed", default="1")
     ap.add_argument("--option", action="append", default=[], metavar="NAME=VALUE",
                     help="UCI option sent to both engines")
+    ap.add_argument("--option-a", action="append", default=[], metavar="NAME=VALUE",
+                    help="UCI option sent to engine A only")
+    ap.add_argument("--option-b", action="append", default=[], metavar="NAME=VALUE",
+                    help="UCI option sent to engine B only")
     ap.add_argument("--log", help="append one JSON line per game to this file")
     ap.add_argument("--selftest", action="store_true", help="check the referee and exit")
     ap.add_argument("--epd", default=None, help="perft EPD file for --selftest")
@@ -917,10 +921,11 @@ def main(argv=None):
         cmds.append(list(cmds[0]))
     args.engine_cmds = cmds
     args.base, args.inc = parse_tc(args.tc)
-    args.options = []
-    for o in args.option:
-        k, _, v = o.partition("=")
-        args.options.append((k.strip(), v.strip()))
+    def pairs(given):
+        return [tuple(part.strip() for part in o.partition("=")[::2]) for o in given]
+    args.options = pairs(args.option)
+    args.options_a = pairs(args.option_a)
+    args.options_b = pairs(args.option_b)
     m = Match(args)
     t = time.monotonic()
     m.run()
