@@ -8,6 +8,7 @@
 
 #include "core/bitboard.h"
 #include "core/board.h"
+#include "endgame/recognizers.h"
 #include "eval/evaluator.h"
 
 namespace {
@@ -82,6 +83,20 @@ bool isRecognizedDraw(const Evaluator& evaluator) {
         case KBKN:
         case KBKB:
             return !st.inCheck;
+        case KRKB:
+            return isDrawKRKB(evaluator);
+        case KRKR:
+            return isDrawKRKR(evaluator);
+        case KNNKR:
+        case KBNKR:
+        case KBBKR:
+            return isDrawTwoMinorsKR(evaluator);
+        case KRNKR:
+            return isDrawKRNKR(evaluator);
+        case KRBKR:
+            return isDrawKRBKR(evaluator);
+        case KRPKR:
+            return isDrawKRPKR(evaluator);
         // The signatures with rule-based recognisers are dispatched here as
         // those recognisers are written; until then they make no claim, as
         // every other id does.

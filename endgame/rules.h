@@ -185,3 +185,18 @@ public:
         return eval.endgameTables->probeBitbase(piece, pieceSquare, whiteKing, blackKing, toMove, board.gamePly);
     }
 };
+
+// ---- helpers of the rook-ending rules ----
+
+// The line just inside each edge that s stands on: rank 2 for a square of
+// rank 1, rank 7 for rank 8, file b for file a and file g for file h. A
+// corner stands on two edges and gets both lines; a square off the edge
+// gets none.
+constexpr u64 lineInsideEdge(int s) {
+    u64 lines = 0;
+    if (rankOf(s) == 1) lines |= RANK_BB[2];
+    if (rankOf(s) == 8) lines |= RANK_BB[7];
+    if (fileOf(s) == 1) lines |= FILE_BB[2];
+    if (fileOf(s) == 8) lines |= FILE_BB[7];
+    return lines;
+}
