@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/bitboard.h"
+#include "endgame/endgame_tables.h"
 #include "eval/evaluator.h"
 
 namespace {
@@ -33,10 +34,16 @@ int Evaluator::evaluate() {
     const Board& b = *board;
     const StateRecord& st = b.state();
 
-    // Step 1. Recognised endgames. The draw recognisers and the special
-    // scorers (KBNK, KRKP, KQKP, KQKR, KRPKR) join this dispatch as they are
-    // written; until then those ids take the full evaluation.
-    if (st.endgameId != UNKNOWN && usesEndgameVariant(st.endgameId)) return evaluateEndgame();
+    // Step 1. Recognised endgames: a known draw scores 0, and the endings
+    // with a scorer of their own or the endgame-only variant return its
+    // result. The special scorers of KBNK, KQKP, KQKR and KRPKR join this
+    // dispatch as they are written; until then those ids take the full
+    // evaluation.
+    if (st.endgameId != UNKNOWN) {
+        if (isRecognizedDraw(*this)) return 0;
+        if (st.endgameId == KRKP) return evalKRKP(*this);
+        if (usesEndgameVariant(st.endgameId)) return evaluateEndgame();
+    }
 
     // Step 2. Phase and tempo.
     const int gamePhase = phaseOfBoard();
