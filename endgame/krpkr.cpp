@@ -21,11 +21,11 @@ namespace {
 struct RookPawn {
     explicit RookPawn(const Evaluator& e)
         : f(e, e.board->pieceBB[W_PAWN] ? WHITE : BLACK),
-          K(f.king(WHITE)),
-          R(f.lowest(WHITE, ROOK)),
-          p(f.lowest(WHITE, PAWN)),
-          k(f.king(BLACK)),
-          r(f.lowest(BLACK, ROOK)),
+          K(present(f.king(WHITE))),
+          R(present(f.lowest(WHITE, ROOK))),
+          p(present(f.lowest(WHITE, PAWN))),
+          k(present(f.king(BLACK))),
+          r(present(f.lowest(BLACK, ROOK))),
           attackerToMove(f.side == WHITE),
           pawnAttacks(f.pawnAttacks(WHITE, p)),
           attacked(pawnAttacks | f.rookLines(R) | f.kingSteps(K)),

@@ -200,3 +200,9 @@ constexpr u64 lineInsideEdge(int s) {
     if (fileOf(s) == 8) lines |= FILE_BB[7];
     return lines;
 }
+
+// The square of a man that the material signature guarantees. Such a man
+// is never missing, so this is the square itself; should it ever be missing
+// (NO_SQUARE), the mask gives a1 rather than a look-up past the 64-square
+// tables.
+constexpr int present(int s) { return s & 63; }

@@ -26,11 +26,11 @@ struct TwoMinors {
           bishops(f.men(strong, BISHOP)),
           twoKnights(knights && !bishops),
           twoBishops(bishops && !knights),
-          K(f.king(strong)),
-          m1(lsb((bishops ? bishops : knights) | bit(H8))),
-          m2(msb((knights ? knights : bishops) | bit(A1))),
-          k(f.king(1 - strong)),
-          r(f.lowest(1 - strong, ROOK)),
+          K(present(f.king(strong))),
+          m1(present(lsb(bishops ? bishops : knights))),
+          m2(present(msb(knights ? knights : bishops))),
+          k(present(f.king(1 - strong))),
+          r(present(f.lowest(1 - strong, ROOK))),
           strongToMove(f.side == strong),
           MM(bit(m1) | bit(m2)),
           BA(attacksOfBishops()),
@@ -43,8 +43,6 @@ struct TwoMinors {
     const int strong;
     const u64 knights, bishops;
     const bool twoKnights, twoBishops;
-    // The minors are read so that even an empty set would give a square of
-    // the board (it never is empty in these endings).
     const int K, m1, m2, k, r;
     const bool strongToMove;
     // The minors' squares; the squares the bishops attack and the knights
