@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "core/bitboard.h"
 #include "endgame/endgame_tables.h"
 #include "endgame/recognizers.h"
 #include "tests/endgame_fixture.h"
@@ -81,6 +82,12 @@ TEST(RookDraws, KrkrExamples) {
         {"8/K7/8/4k3/8/8/1R6/4r3 w - - 0 1", false, "a check from e7 would skewer king and rook"},
     };
     expectExamples(isDrawKRKR, KRKR, cases);
+    // Kings on a1 and a3 share only a2 and b2, so the three-square rule
+    // leaves them to the edge rules; kings on e1 and e3 share three.
+    const Board& board = *endgameSetup().board;
+    EXPECT_EQ(popCount(board.kingAttacks[A1] & board.kingAttacks[A3]), 2);
+    EXPECT_EQ(popCount(board.kingAttacks[E1] & board.kingAttacks[E3]), 3);
+    EXPECT_EQ(board.kingAttacks[NO_SQUARE], 0u);
 }
 
 TEST(RookDraws, KrkbExamples) {
