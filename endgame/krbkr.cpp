@@ -11,49 +11,22 @@
 // R), the other side W has king k and rook r. The rules compare square
 // colours only with each other, so they run on the real board.
 #include "endgame/recognizers.h"
-#include "endgame/rules.h"
+#include "endgame/rook_minor_kr.h"
 
 namespace {
 
 // d2, e2, b4, g4, b5, g5, d7 and e7: the centre cross on the second ring.
 constexpr u64 CROSS_RING2 = CENTER_CROSS & RING2;
 
-struct RookBishopRook {
+struct RookBishopRook : RookMinorRook {
     explicit RookBishopRook(const Evaluator& e)
-        : f(e),
-          strong(e.board->majorCount[WHITE] == 2 ? WHITE : BLACK),
-          K(present(f.king(strong))),
-          b(present(f.lowest(strong, BISHOP))),
-          R(present(f.lowest(strong, ROOK))),
-          k(present(f.king(1 - strong))),
-          r(present(f.lowest(1 - strong, ROOK))),
-          strongToMove(f.side == strong),
-          RA(f.rookAttacks(R)),
-          RAW(f.rookAttacks(r)),
-          BA(f.bishopAttacks(b)),
-          ATT(f.kingSteps(K) | BA | RA),
-          dKk(f.distance(K, k)) {}
+        : RookMinorRook(e, BISHOP), b(minor), BA(f.bishopAttacks(b)), ATT(f.kingSteps(K) | BA | RA) {}
 
-    const Frame f;
-    const int strong;
-    const int K, b, R, k, r;
-    const bool strongToMove;
-    // The squares attacked by R, by r and by b, and ATT: those of R and b
-    // with the squares next to K.
-    const u64 RA, RAW, BA, ATT;
-    const int dKk;
+    const int b;
+    // The squares the bishop attacks, and ATT: those of R and b with the
+    // squares next to K.
+    const u64 BA, ATT;
 
-    int d(int x, int y) const { return f.distance(x, y); }
-    bool next(int x, int y) const { return f.nextTo(x, y); }
-    bool knight(int x, int y) const { return f.knightJumpFrom(x, y); }
-    bool line(int x, int y) const { return f.onLineOf(x, y); }
-    bool diagonal(int x, int y) const { return f.onDiagonalOf(x, y); }
-    bool near2(int x, int y) const { return in(x, f.zone2(y)); }
-    bool sameColour(int x, int y) const { return colorOf(x) == colorOf(y); }
-    u64 steps(int x) const { return f.kingSteps(x); }
-    u64 lines(int x) const { return f.rookLines(x); }
-    u64 diagonals(int x) const { return f.diagonals(x); }
-    u64 zone2(int x) const { return f.zone2(x); }
     // The squares beyond y on the line (or diagonal) from x through y.
     u64 lineBeyond(int x, int y) const { return f.beyond(x, y) & lines(x); }
     u64 diagonalBeyond(int x, int y) const { return f.beyond(x, y) & diagonals(x); }

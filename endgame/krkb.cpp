@@ -25,9 +25,9 @@ constexpr u64 GROUP_G5 = LONG_DIAGONALS & CENTRE16;
 constexpr u64 GROUP_G6 = CROSS12;
 constexpr u64 GROUP_G7 = CENTRE4;
 
-struct RookBishop {
+struct RookBishop : RuleWords {
     explicit RookBishop(const Evaluator& e)
-        : f(e),
+        : RuleWords(e),
           strong(e.board->pieceCount[W_ROOK] == 1 ? WHITE : BLACK),
           K(present(f.king(strong))),
           R(present(f.lowest(strong, ROOK))),
@@ -37,17 +37,11 @@ struct RookBishop {
           rookAttacks(f.rookAttacks(R)),
           bishopAttacks(f.bishopAttacks(b)) {}
 
-    const Frame f;
     const int strong;
     const int K, R, k, b;
     const bool strongToMove;
     const u64 rookAttacks, bishopAttacks;
 
-    int d(int x, int y) const { return f.distance(x, y); }
-    bool next(int x, int y) const { return f.nextTo(x, y); }
-    bool knight(int x, int y) const { return f.knightJumpFrom(x, y); }
-    bool line(int x, int y) const { return f.onLineOf(x, y); }
-    bool diagonal(int x, int y) const { return f.onDiagonalOf(x, y); }
 
     bool tactics() const;
     bool kings() const;

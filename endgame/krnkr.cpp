@@ -11,50 +11,27 @@
 #include <cstdlib>
 
 #include "endgame/recognizers.h"
-#include "endgame/rules.h"
+#include "endgame/rook_minor_kr.h"
 
 namespace {
 
-struct RookKnightRook {
+struct RookKnightRook : RookMinorRook {
     explicit RookKnightRook(const Evaluator& e)
-        : f(e),
-          strong(e.board->majorCount[WHITE] == 2 ? WHITE : BLACK),
-          K(present(f.king(strong))),
-          n(present(f.lowest(strong, KNIGHT))),
-          R(present(f.lowest(strong, ROOK))),
-          k(present(f.king(1 - strong))),
-          r(present(f.lowest(1 - strong, ROOK))),
-          strongToMove(f.side == strong),
-          RA(f.rookAttacks(R)),
-          RAW(f.rookAttacks(r)),
+        : RookMinorRook(e, KNIGHT),
+          n(minor),
           NA(f.knightJumps(n)),
           ATT(NA | f.kingSteps(K) | RA),
           BEHIND(f.beyond(R, n) & f.rookLines(R)),
           canCheck(meets(NA, f.knightJumps(k))),
-          canHitRook(meets(NA, f.knightJumps(r))),
-          dKk(f.distance(K, k)) {}
+          canHitRook(meets(NA, f.knightJumps(r))) {}
 
-    const Frame f;
-    const int strong;
-    const int K, n, R, k, r;
-    const bool strongToMove;
-    // The squares attacked by R, by r and by the knight; ATT: those of the
-    // knight and R with the squares next to K; BEHIND: the squares R would
-    // see through the knight's square.
-    const u64 RA, RAW, NA, ATT, BEHIND;
+    const int n;
+    // The squares the knight attacks; ATT: those of the knight and R with
+    // the squares next to K; BEHIND: the squares R would see through the
+    // knight's square.
+    const u64 NA, ATT, BEHIND;
     // The knight can check k, or attack r, in one move.
     const bool canCheck, canHitRook;
-    const int dKk;
-
-    int d(int x, int y) const { return f.distance(x, y); }
-    bool next(int x, int y) const { return f.nextTo(x, y); }
-    bool knight(int x, int y) const { return f.knightJumpFrom(x, y); }
-    bool line(int x, int y) const { return f.onLineOf(x, y); }
-    bool near2(int x, int y) const { return in(x, f.zone2(y)); }
-    bool sameColour(int x, int y) const { return colorOf(x) == colorOf(y); }
-    u64 steps(int x) const { return f.kingSteps(x); }
-    u64 lines(int x) const { return f.rookLines(x); }
-    u64 zone2(int x) const { return f.zone2(x); }
 
     bool strongToMoveNoDraw() const;
     bool weakToMoveNoDraw() const;

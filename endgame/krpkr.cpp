@@ -18,9 +18,9 @@
 
 namespace {
 
-struct RookPawn {
+struct RookPawn : RuleWords {
     explicit RookPawn(const Evaluator& e)
-        : f(e, e.board->pieceBB[W_PAWN] ? WHITE : BLACK),
+        : RuleWords(e, e.board->pieceBB[W_PAWN] ? WHITE : BLACK),
           K(present(f.king(WHITE))),
           R(present(f.lowest(WHITE, ROOK))),
           p(present(f.lowest(WHITE, PAWN))),
@@ -32,7 +32,6 @@ struct RookPawn {
           q8(56 + p % 8),
           q7(48 + p % 8) {}
 
-    const Frame f;
     const int K, R, p, k, r;
     const bool attackerToMove;
     // PAWNATT, and ATT: the pawn's attacks, the empty-board rook lines of R
@@ -41,11 +40,6 @@ struct RookPawn {
     // The promotion square and the square below it.
     const int q8, q7;
 
-    int d(int x, int y) const { return f.distance(x, y); }
-    bool next(int x, int y) const { return f.nextTo(x, y); }
-    bool knight(int x, int y) const { return f.knightJumpFrom(x, y); }
-    bool line(int x, int y) const { return f.onLineOf(x, y); }
-    bool diagonal(int x, int y) const { return f.onDiagonalOf(x, y); }
     // The squares above x on its file, and above x on its own and both
     // neighbouring files.
     u64 ahead(int x) const { return f.ray(DIR_N, x); }

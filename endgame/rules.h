@@ -206,3 +206,27 @@ constexpr u64 lineInsideEdge(int s) {
 // (NO_SQUARE), the mask gives a1 rather than a look-up past the 64-square
 // tables.
 constexpr int present(int s) { return s & 63; }
+
+// The short words of the long rule lists, on a frame of the position, so
+// that each rule reads as it is stated: d(x, y) the king distance; x next
+// to y, a knight's move from y, on a line (rank or file) or a diagonal of y
+// on the empty board; x within distance 2 of y (y itself included); x on
+// the colour of y; and the empty-board sets of the squares next to x, on
+// its lines, on its diagonals and within distance 2 of it.
+struct RuleWords {
+    explicit RuleWords(const Evaluator& e, int playsWhite = WHITE) : f(e, playsWhite) {}
+
+    const Frame f;
+
+    int d(int x, int y) const { return f.distance(x, y); }
+    bool next(int x, int y) const { return f.nextTo(x, y); }
+    bool knight(int x, int y) const { return f.knightJumpFrom(x, y); }
+    bool line(int x, int y) const { return f.onLineOf(x, y); }
+    bool diagonal(int x, int y) const { return f.onDiagonalOf(x, y); }
+    bool near2(int x, int y) const { return in(x, f.zone2(y)); }
+    static bool sameColour(int x, int y) { return colorOf(x) == colorOf(y); }
+    u64 steps(int x) const { return f.kingSteps(x); }
+    u64 lines(int x) const { return f.rookLines(x); }
+    u64 diagonals(int x) const { return f.diagonals(x); }
+    u64 zone2(int x) const { return f.zone2(x); }
+};

@@ -18,9 +18,9 @@
 
 namespace {
 
-struct TwoMinors {
+struct TwoMinors : RuleWords {
     explicit TwoMinors(const Evaluator& e)
-        : f(e),
+        : RuleWords(e),
           strong(e.board->majorCount[WHITE] == 2 ? WHITE : BLACK),
           knights(f.men(strong, KNIGHT)),
           bishops(f.men(strong, BISHOP)),
@@ -39,7 +39,6 @@ struct TwoMinors {
           RAW(f.rookAttacks(r)),
           dKk(f.distance(K, k)) {}
 
-    const Frame f;
     const int strong;
     const u64 knights, bishops;
     const bool twoKnights, twoBishops;
@@ -61,17 +60,6 @@ struct TwoMinors {
         return a;
     }
 
-    int d(int x, int y) const { return f.distance(x, y); }
-    bool next(int x, int y) const { return f.nextTo(x, y); }
-    bool knight(int x, int y) const { return f.knightJumpFrom(x, y); }
-    bool line(int x, int y) const { return f.onLineOf(x, y); }
-    bool diagonal(int x, int y) const { return f.onDiagonalOf(x, y); }
-    bool near2(int x, int y) const { return in(x, f.zone2(y)); }
-    bool sameColour(int x, int y) const { return colorOf(x) == colorOf(y); }
-    u64 steps(int x) const { return f.kingSteps(x); }
-    u64 lines(int x) const { return f.rookLines(x); }
-    u64 diagonals(int x) const { return f.diagonals(x); }
-    u64 zone2(int x) const { return f.zone2(x); }
     // The minors standing in a set.
     bool minorIn(u64 set) const { return meets(MM, set); }
     bool bothIn(u64 set) const { return !(MM & ~set); }
