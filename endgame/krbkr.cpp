@@ -180,9 +180,9 @@ bool RookBishopRook::weakToMoveOnEdge() const {
         }
     }
 
-    // Rules 26 to 28: the kings at distance 4. One more rule of the centre
-    // group, between the two items of rule 28, is left out: its condition on
-    // the bishop's square is not settled.
+    // Rules 26 to 28: the kings at distance 4. A further pattern of the
+    // centre king with k on c1, f1, a3 ... (between the two of rule 28) is
+    // not used: we have no sound form of its test on the bishop's square.
     if (dKk == 4) {
         if (in(K, CROSS_RING2) && in(k, CORNERS_2X2) && next(r, k) && in(r, EDGE & ~CORNERS) && knight(R, k) &&
             in(R, CROSS_RING2) && next(b, K) && in(b, CROSS12))
