@@ -11,23 +11,17 @@
 #include "datagen/tablebase.h"
 #include "endgame/blocked_pawns.h"
 #include "endgame/endgame_tables.h"
+#include "tests/evaluator_fixture.h"
 
 namespace {
 
-struct Tables {
-    Board board;
-    EndgameTables tables{&board};
-};
-
-Tables& shared() {
-    static Tables t;
-    return t;
-}
+// The suite's board, endgame tables and evaluator are the engine's parts.
+class BlockedPawns : public EvaluatorSuite {};
 
 // The committed list is exactly what the generator computes from our own
 // KPK table (the check mode of the generator also compares it with the full
 // KPKP tablebase).
-TEST(BlockedPawns, ListEqualsAFreshGeneration) {
+TEST_F(BlockedPawns, ListEqualsAFreshGeneration) {
     TablebaseSet tablebases(2);
     const std::vector<u16> fresh = generateBlockedPawnList(tablebases);
     const std::span<const u16> committed = blockedPawnList();
@@ -37,7 +31,7 @@ TEST(BlockedPawns, ListEqualsAFreshGeneration) {
 }
 
 // One word per kept placement, in the order of the unpacking.
-TEST(BlockedPawns, ListHoldsOneWordPerKeptPlacement) {
+TEST_F(BlockedPawns, ListHoldsOneWordPerKeptPlacement) {
     size_t kept = 0;
     for (int wk = 0; wk < 64; ++wk)
         for (int bk = 0; bk < 64; ++bk)
@@ -47,11 +41,11 @@ TEST(BlockedPawns, ListHoldsOneWordPerKeptPlacement) {
 
 // White king a1, Black king c1, the White pawn on a2 ... h2: the first
 // eight words as (White to move, Black to move).
-TEST(BlockedPawns, FirstWords) {
+TEST_F(BlockedPawns, FirstWords) {
     const int expected[8][2] = {{0, 0},     {0, 0},     {-115, 116}, {-115, 115},
                                 {-113, 113}, {-112, 112}, {-110, 110}, {0, 0}};
     const std::span<const u16> list = blockedPawnList();
-    const BlockedPawnTable& table = shared().tables.blockedPawns;
+    const BlockedPawnTable& table = tables->blockedPawns;
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ((list[i] >> 8) - 128, expected[i][0]) << i;
         EXPECT_EQ((list[i] & 0xff) - 128, expected[i][1]) << i;
@@ -62,8 +56,8 @@ TEST(BlockedPawns, FirstWords) {
 
 // A White king on files e-h reads the mirrored placement, and every
 // placement of the table reads as its mirror image does.
-TEST(BlockedPawns, WhiteKingOnTheKingsideReadsTheMirror) {
-    const BlockedPawnTable& table = shared().tables.blockedPawns;
+TEST_F(BlockedPawns, WhiteKingOnTheKingsideReadsTheMirror) {
+    const BlockedPawnTable& table = tables->blockedPawns;
     for (int side = 0; side < 2; ++side)
         EXPECT_EQ(table.value(G1, E1, F2, side), table.value(B1, D1, C2, side));
     for (int side = 0; side < 2; ++side)
@@ -73,12 +67,12 @@ TEST(BlockedPawns, WhiteKingOnTheKingsideReadsTheMirror) {
                     ASSERT_EQ(table.value(wk, bk, wp, side), table.value(wk ^ 7, bk ^ 7, wp ^ 7, side));
 }
 
-TEST(BlockedPawns, KingStepsAndAdjacency) {
+TEST_F(BlockedPawns, KingStepsAndAdjacency) {
     u64 masks[64];
     kingStepMasks(masks);
     EXPECT_EQ(masks[A1], 0x302ULL);
     EXPECT_EQ(masks[E4], 0x3828380000ULL);
-    const BlockedPawnTable& table = shared().tables.blockedPawns;
+    const BlockedPawnTable& table = tables->blockedPawns;
     EXPECT_TRUE(table.kingsAdjacent(E4, D5));
     EXPECT_FALSE(table.kingsAdjacent(E4, E4));
     EXPECT_FALSE(table.kingsAdjacent(A1, H1));
@@ -86,16 +80,15 @@ TEST(BlockedPawns, KingStepsAndAdjacency) {
 
 // The probe scores a value like the three-man tables and counts every probe,
 // a draw included; a pawn square that cannot be blocked reads nothing.
-TEST(BlockedPawns, ProbeScoresAndCounts) {
-    EndgameTables& tables = shared().tables;
-    tables.tbHits = 0;
-    EXPECT_EQ(tables.probeBlockedPawns(A1, C1, A2, WHITE, 40), 0);
-    EXPECT_EQ(tables.probeBlockedPawns(A1, C1, C2, WHITE, 40), 2 * -115 + 40 - 32515);
-    EXPECT_EQ(tables.probeBlockedPawns(A1, C1, C2, BLACK, 40), 2 * 116 - 40 + 32517);
-    EXPECT_EQ(tables.tbHits, 3u);
-    EXPECT_EQ(tables.blockedPawns.value(A1, C1, A7, WHITE), 0);
-    EXPECT_EQ(tables.blockedPawns.value(A1, C1, H1, BLACK), 0);
-    EXPECT_EQ(tables.blockedPawns.value(NO_SQUARE, C1, C2, BLACK), 0);
+TEST_F(BlockedPawns, ProbeScoresAndCounts) {
+        tables->tbHits = 0;
+    EXPECT_EQ(tables->probeBlockedPawns(A1, C1, A2, WHITE, 40), 0);
+    EXPECT_EQ(tables->probeBlockedPawns(A1, C1, C2, WHITE, 40), 2 * -115 + 40 - 32515);
+    EXPECT_EQ(tables->probeBlockedPawns(A1, C1, C2, BLACK, 40), 2 * 116 - 40 + 32517);
+    EXPECT_EQ(tables->tbHits, 3u);
+    EXPECT_EQ(tables->blockedPawns.value(A1, C1, A7, WHITE), 0);
+    EXPECT_EQ(tables->blockedPawns.value(A1, C1, H1, BLACK), 0);
+    EXPECT_EQ(tables->blockedPawns.value(NO_SQUARE, C1, C2, BLACK), 0);
 }
 
 }  // namespace

@@ -63,17 +63,11 @@ TEST(KrkpLists, DrawWordsDescribeAdjacentPawns) {
 
 // ---- the draw table and the list look-up ----
 
-struct Tables {
-    Board board;
-    EndgameTables tables{&board};
-};
-Tables& shared() {
-    static Tables t;
-    return t;
-}
+// The suite's board, endgame tables and evaluator are the engine's parts.
+class KrkpDrawTable : public EvaluatorSuite {};
 
-TEST(KrkpDrawTable, ContainsEveryListedPlacementAndItsMirror) {
-    const KrkpDrawTable& table = shared().tables.krkpDraws;
+TEST_F(KrkpDrawTable, ContainsEveryListedPlacementAndItsMirror) {
+    const ::KrkpDrawTable& table = tables->krkpDraws;
     const int steps[8] = {9, 8, 7, 1, -1, -7, -8, -9};
     int found = 0;
     for (const u16 w : krkpDrawList()) {
@@ -96,8 +90,8 @@ TEST(KrkpDrawTable, ContainsEveryListedPlacementAndItsMirror) {
 
 // A pawn square off a2-h7, as the push test asks with the pawn on rank 2, is
 // never found and reads nothing outside the table.
-TEST(KrkpDrawTable, PawnOffTheTableIsNeverFound) {
-    const KrkpDrawTable& table = shared().tables.krkpDraws;
+TEST_F(KrkpDrawTable, PawnOffTheTableIsNeverFound) {
+    const ::KrkpDrawTable& table = tables->krkpDraws;
     for (int p : {int(A1), int(D1), int(H1), int(A8), int(H8), int(NO_SQUARE), -1})
         for (int K : {int(A1), int(H1), int(D4)})
             for (int k = 0; k < 64; ++k) EXPECT_FALSE(table.contains(K, k, p));
@@ -105,15 +99,14 @@ TEST(KrkpDrawTable, PawnOffTheTableIsNeverFound) {
     EXPECT_FALSE(table.contains(A1, NO_SQUARE, B2));
 }
 
-TEST(KrkpDrawTable, ProbeCountsHitsOnly) {
-    EndgameTables& tables = shared().tables;
+TEST_F(KrkpDrawTable, ProbeCountsHitsOnly) {
     const int steps[8] = {9, 8, 7, 1, -1, -7, -8, -9};
     const u16 w = krkpDrawList()[0];
     const int K = w >> 9, k = (w >> 3) & 63, p = k + steps[w & 7];
-    tables.tbHits = 0;
-    EXPECT_TRUE(tables.probeKrkpDrawTable(p, K, k));
-    EXPECT_FALSE(tables.probeKrkpDrawTable(A1, K, k));
-    EXPECT_EQ(tables.tbHits, 1u);
+    tables->tbHits = 0;
+    EXPECT_TRUE(tables->probeKrkpDrawTable(p, K, k));
+    EXPECT_FALSE(tables->probeKrkpDrawTable(A1, K, k));
+    EXPECT_EQ(tables->tbHits, 1u);
 }
 
 TEST(KrkpLists, ListedWinsAreFoundAlsoMirrored) {
