@@ -86,22 +86,29 @@ bool isRecognizedDraw(const Evaluator& evaluator) {
         case KBKN:
         case KBKB:
             return !st.inCheck;
-        case KRKP:
-            return isDrawKRKP(evaluator);
-        case KRKB:
-            return isDrawKRKB(evaluator);
-        case KRKR:
-            return isDrawKRKR(evaluator);
+        case KNNK: return isDrawKNNK(evaluator);
+        case KRKP: return isDrawKRKP(evaluator);
+        case KRKN: return isDrawKRKN(evaluator);
+        case KRKB: return isDrawKRKB(evaluator);
+        case KRKR: return isDrawKRKR(evaluator);
+        case KBKP: return isDrawKBKP(evaluator);
+        case KBPK: return isDrawKBPK(evaluator);
+        case KQKQ: return isDrawKQKQ(evaluator);
+        case KNNKN:
+        case KNNKB: return isDrawKNNKMinor(evaluator);
+        case KBPKP: return isDrawKBPKP(evaluator);
+        case KBNKN: return isDrawKBNKN(evaluator);
+        case KBNKB: return isDrawKBNKB(evaluator);
+        case KBBKB: return isDrawKBBKB(evaluator);
+        case KBPPK: return isDrawKBPK(evaluator);
+        case KPPKP: return isDrawKPPKP(evaluator);
+        case KPPKB: return isDrawKPPKB(evaluator);
         case KNNKR:
         case KBNKR:
-        case KBBKR:
-            return isDrawTwoMinorsKR(evaluator);
-        case KRNKR:
-            return isDrawKRNKR(evaluator);
-        case KRBKR:
-            return isDrawKRBKR(evaluator);
-        case KRPKR:
-            return isDrawKRPKR(evaluator);
+        case KBBKR: return isDrawTwoMinorsKR(evaluator);
+        case KRNKR: return isDrawKRNKR(evaluator);
+        case KRBKR: return isDrawKRBKR(evaluator);
+        case KRPKR: return isDrawKRPKR(evaluator);
         // The signatures with rule-based recognisers are dispatched here as
         // those recognisers are written; until then they make no claim, as
         // every other id does.

@@ -12,6 +12,7 @@
 // look-up or a few bit operations.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "core/bitboard.h"
@@ -64,8 +65,9 @@ constexpr u64 MID = ~CORNERS_2X2 & ~CENTRE16;
 // A set operation the rules use often: the squares of a not in b.
 constexpr u64 outside(u64 a, u64 b) { return a & ~b; }
 constexpr bool meets(u64 a, u64 b) { return (a & b) != 0; }
-constexpr bool in(int s, u64 set) { return s < 64 && ((set >> s) & 1) != 0; }
-constexpr u64 bit(int s) { return s < 64 ? u64(1) << s : 0; }
+// A square and its set; NO_SQUARE is in no set.
+constexpr u64 bit(int s) { return SQUARE_BB[s]; }
+constexpr bool in(int s, u64 set) { return (SQUARE_BB[s] & set) != 0; }
 inline int count(u64 set) { return popCount(set); }
 
 // Rank and file counted from 1.
@@ -130,17 +132,20 @@ public:
     // The men of a frame colour and piece type.
     u64 men(int color, int type) const { return squares(board.pieceBB[makePiece(color ^ colorSwap, type)]); }
     u64 allMen(int color) const { return squares(board.colorBB[color ^ colorSwap]); }
-    // The square of a man: the lowest (or highest) set square of the real
-    // bitboard, NO_SQUARE when there is none.
+    // The square of a man that the material signature puts on the board:
+    // the lowest (or highest) set square of its real bitboard.
+    int man(int color, int type) const {
+        return __builtin_ctzll(board.pieceBB[makePiece(color ^ colorSwap, type)]) ^ squareXor;
+    }
+    int lastMan(int color, int type) const {
+        return (63 - __builtin_clzll(board.pieceBB[makePiece(color ^ colorSwap, type)])) ^ squareXor;
+    }
+    int king(int color) const { return board.kingSquare[color ^ colorSwap] ^ squareXor; }
+    // The same for a man that may be missing: NO_SQUARE then.
     int lowest(int color, int type) const {
         const u64 b = board.pieceBB[makePiece(color ^ colorSwap, type)];
         return b ? square(lsb(b)) : NO_SQUARE;
     }
-    int highest(int color, int type) const {
-        const u64 b = board.pieceBB[makePiece(color ^ colorSwap, type)];
-        return b ? square(msb(b)) : NO_SQUARE;
-    }
-    int king(int color) const { return lowest(color, KING); }
 
     // ---- empty-board geometry ----
     u64 kingSteps(int s) const { return board.kingAttacks[s]; }
@@ -149,8 +154,11 @@ public:
     u64 rookLines(int s) const { return board.rookRays[s]; }
     u64 queenLines(int s) const { return board.queenRays[s]; }
     u64 pawnAttacks(int color, int s) const { return board.pawnAttacks[color][s]; }
+    // The squares directly left and right of s on its rank.
+    u64 sideSquares(int s) const { return board.sideNeighbours[s]; }
     u64 ray(int direction, int s) const { return board.rays[direction][s]; }
-    // The squares beyond b on the line from a through b.
+    // The squares beyond b on the line from a through b, and those between
+    // a and b.
     u64 beyond(int a, int b) const { return board.lineBeyond[a][b]; }
     u64 between(int a, int b) const { return board.between[a][b]; }
     int distance(int a, int b) const { return eval.DistanceTable[a][b]; }

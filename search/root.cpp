@@ -184,8 +184,11 @@ u32 Engine::searchRoot(RootMoveList* list, int depth, int* score) {
         }
     }
 
-    // Step 3. A new depth.
+    // Step 3. A new depth. The root's static evaluation goes into its record
+    // as every node's does, because its children measure the gain of the
+    // root move against it; in check there is none, as in the tree.
     list->resetScores();
+    board->state().staticEval = board->state().inCheck ? NO_SCORE : evaluator->evaluate();
     int quietCount = 0;
     int lastAlpha = NO_SCORE;
     u32 childPv[RootMove::PV_LENGTH];

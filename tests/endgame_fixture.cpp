@@ -1,6 +1,5 @@
 #include "tests/endgame_fixture.h"
 
-#include <algorithm>
 #include <cctype>
 
 EndgameSetup& endgameSetup() {
@@ -41,28 +40,6 @@ std::string placementText(const char squares[64]) {
     return text;
 }
 
-// The squares of a FEN placement, a1 first.
-void readPlacement(const std::string& fen, char squares[64]) {
-    std::fill(squares, squares + 64, 0);
-    int rank = 7, file = 0;
-    for (char c : fen) {
-        if (c == ' ') break;
-        if (c == '/') {
-            --rank;
-            file = 0;
-        } else if (c >= '1' && c <= '8') {
-            file += c - '0';
-        } else {
-            squares[8 * rank + file++] = c;
-        }
-    }
-}
-
-std::string sideField(const std::string& fen) {
-    const size_t blank = fen.find(' ');
-    return blank == std::string::npos ? "w" : fen.substr(blank + 1, 1);
-}
-
 }  // namespace
 
 std::string randomEndgameFen(std::mt19937_64& rng, const std::string& white, const std::string& black) {
@@ -91,19 +68,16 @@ std::string randomEndgameFen(std::mt19937_64& rng, const std::string& white, con
     }
 }
 
+// The twins come from the board's own transforms, which the transform tests
+// check square by square.
 std::string colourTwin(const std::string& fen) {
-    char squares[64], twin[64];
-    readPlacement(fen, squares);
-    for (int s = 0; s < 64; ++s) {
-        const char c = squares[s ^ 56];
-        twin[s] = c == 0 ? 0 : pieceLetter(c, std::islower(static_cast<unsigned char>(c)) != 0);
-    }
-    return placementText(twin) + (sideField(fen) == "w" ? " b" : " w") + " - - 0 1";
+    Board& board = setEndgamePosition(fen);
+    board.flip();
+    return board.toFen();
 }
 
 std::string fileTwin(const std::string& fen) {
-    char squares[64], twin[64];
-    readPlacement(fen, squares);
-    for (int s = 0; s < 64; ++s) twin[s] = squares[s ^ 7];
-    return placementText(twin) + " " + sideField(fen) + " - - 0 1";
+    Board& board = setEndgamePosition(fen);
+    board.flop(true);
+    return board.toFen();
 }

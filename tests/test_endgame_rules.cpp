@@ -124,7 +124,7 @@ TEST(EndgameRules, FrameMatchesBoardTransforms) {
                 for (int c = 0; c < 2; ++c)
                     for (int t = PAWN; t <= KING; ++t) {
                         v.men[c][t] = f.men(c, t);
-                        v.lowest[c][t] = f.lowest(c, t);
+                        v.lowest[c][t] = f.men(c, t) ? f.man(c, t) : -1;
                     }
                 v.side = f.side;
                 v.check = f.inCheck;
@@ -147,21 +147,6 @@ TEST(EndgameRules, FrameMatchesBoardTransforms) {
                     }
                 }
         }
-    }
-}
-
-// The twins of the test helper agree with the board's own transforms.
-TEST(EndgameRules, TwinsMatchBoardTransforms) {
-    Board& board = *endgameSetup().board;
-    std::mt19937_64 rng(5);
-    for (int i = 0; i < 100; ++i) {
-        const std::string fen = randomEndgameFen(rng, "RP", "NP");
-        ASSERT_EQ(board.setFen(fen), 0);
-        board.flip();
-        EXPECT_EQ(board.toFen(), colourTwin(fen));
-        ASSERT_EQ(board.setFen(fen), 0);
-        board.flop(true);
-        EXPECT_EQ(board.toFen(), fileTwin(fen));
     }
 }
 

@@ -174,6 +174,23 @@ Reply parseReply(const std::string& line) {
     return r;
 }
 
+// A transcript of a search from fen ends in one well-formed reply whose move
+// is legal (and is the expected one, when one is given) and whose ponder
+// move, if any, is legal after it.
+void expectReply(const std::vector<std::string>& lines, const std::string& fen, const std::string& expected) {
+    int replies = 0;
+    for (const std::string& line : lines) {
+        if (!startsWith(line, "bestmove")) continue;
+        ++replies;
+        const Reply reply = parseReply(line);
+        ASSERT_TRUE(reply.wellFormed) << line;
+        EXPECT_TRUE(isLegalIn(fen, {}, reply.move)) << fen << ": " << line;
+        if (!expected.empty()) EXPECT_EQ(reply.move, expected) << fen;
+        if (!reply.ponder.empty()) EXPECT_TRUE(isLegalIn(fen, {reply.move}, reply.ponder)) << fen << ": " << line;
+    }
+    EXPECT_EQ(replies, 1) << fen;
+}
+
 TEST(GoCommand, DepthFivePrintsEveryDepthThenTheReplyAndTheTotals) {
     const std::vector<std::string> lines = searchTranscript({"position startpos", "go depth 5"});
     ASSERT_GE(lines.size(), 8u);
@@ -249,18 +266,31 @@ TEST(GoCommand, MatesAreAnsweredWithTheMatingMove) {
         EXPECT_NE(depths.back().find(" score mate " + std::to_string(c.mateIn) + " "), std::string::npos)
             << depths.back();
         EXPECT_LE(fieldOf(depths.back(), "depth"), 2 * c.mateIn);
-        bool replied = false;
-        for (const std::string& line : lines) {
-            if (!startsWith(line, "bestmove")) continue;
-            replied = true;
-            const Reply reply = parseReply(line);
-            EXPECT_TRUE(reply.wellFormed) << line;
-            EXPECT_EQ(reply.move, c.move) << c.fen;
-            if (!reply.ponder.empty()) {
-                EXPECT_TRUE(isLegalIn(c.fen, {reply.move}, reply.ponder)) << line;
-            }
-        }
-        EXPECT_TRUE(replied) << c.fen;
+        expectReply(lines, c.fen, c.move);
+    }
+}
+
+// The fifty-move rule through the whole engine. With the halfmove clock at
+// 99 every move of the queen ending reaches 100 and draws, so the won ending
+// scores 0; at 98 the replies still see the won table position. A mate
+// given with the hundredth ply stands.
+TEST(GoCommand, FiftyMoveRuleDrawsAtTheHundredthPly) {
+    struct Case {
+        std::string fen;
+        std::string score;  // of the last depth line
+        std::string move;   // the reply's move, or empty for any
+    };
+    const std::vector<Case> cases = {
+        {"8/8/8/3k4/8/8/8/Q3K3 w - - 99 80", " score cp 0 ", ""},
+        {"8/8/8/3k4/8/8/8/Q3K3 w - - 98 80", " score mate ", ""},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 99 80", " score mate 1 ", "d1d8"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = searchTranscript({"position fen " + c.fen, "go depth 4"});
+        const std::vector<std::string> depths = depthLines(lines);
+        ASSERT_EQ(depths.size(), 4u) << c.fen;
+        EXPECT_NE(depths.back().find(c.score), std::string::npos) << c.fen << ": " << depths.back();
+        expectReply(lines, c.fen, c.move);
     }
 }
 

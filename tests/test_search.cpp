@@ -85,9 +85,10 @@ TEST_F(Search, MatedAndStalemated) {
     EXPECT_EQ(entry.move, 0u);
 }
 
-// A repetition in the search path and a halfmove clock above 100 score 0,
-// whatever the window and before the table is read: an exact entry of a
-// winning score for the same key does not change the answer.
+// A repetition in the search path and a halfmove clock of 100 or more score
+// 0, whatever the window and before the table is read: an exact entry of a
+// winning score for the same key does not change the answer. A side that is
+// checkmated by the move that reached 100 is still mated.
 TEST_F(Search, RepetitionAndFiftyMovesScoreZeroBeforeTheTable) {
     setFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     for (const char* t : {"f3g1", "c6b8", "g1f3", "b8c6"}) board().makeMove(board().parseMoveText(t));
@@ -99,14 +100,22 @@ TEST_F(Search, RepetitionAndFiftyMovesScoreZeroBeforeTheTable) {
         const char* fen;
         int expected;  // 0 for a draw, else the table's score
     };
+    const int MATED = -1;  // stands for the mated score at the node's game ply
     const Case cases[] = {
         {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 101 60", 0},
-        {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 100 60", 700},
+        {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 100 60", 0},
+        {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 99 60", 700},
+        // In check with a way out: drawn.
+        {"3R2k1/5pp1/7p/8/8/8/5PPP/6K1 b - - 100 60", 0},
+        {"3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 100 60", MATED},
+        {"3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 120 60", MATED},
     };
     for (const Case& c : cases) {
         setFen(c.fen);
         engine->tt.store(0, board().state().key, board().gamePly, 50, BOUND_EXACT, 700);
-        EXPECT_EQ(search(5, 6, 100, 800), c.expected) << c.fen;
+        const int expected = c.expected == MATED ? board().gamePly - MATE_SCORE : c.expected;
+        EXPECT_EQ(search(5, 6, -INF, INF), expected) << c.fen;
+        EXPECT_EQ(board().plyLists[5]->count, 0u) << c.fen;
     }
 }
 
