@@ -29,10 +29,10 @@ struct RookBishop : RuleWords {
     explicit RookBishop(const Evaluator& e)
         : RuleWords(e),
           strong(e.board->pieceCount[W_ROOK] == 1 ? WHITE : BLACK),
-          K(present(f.king(strong))),
-          R(present(f.lowest(strong, ROOK))),
-          k(present(f.king(1 - strong))),
-          b(present(f.lowest(1 - strong, BISHOP))),
+          K(f.king(strong)),
+          R(f.man(strong, ROOK)),
+          k(f.king(1 - strong)),
+          b(f.man(1 - strong, BISHOP)),
           strongToMove(f.side == strong),
           rookAttacks(f.rookAttacks(R)),
           bishopAttacks(f.bishopAttacks(b)) {}

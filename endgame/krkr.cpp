@@ -16,8 +16,8 @@
 bool isDrawKRKR(const Evaluator& e) {
     const Frame f(e);
     const int us = f.side, them = 1 - us;
-    const int K = present(f.king(us)), R = present(f.lowest(us, ROOK));
-    const int k = present(f.king(them)), r = present(f.lowest(them, ROOK));
+    const int K = f.king(us), R = f.man(us, ROOK);
+    const int k = f.king(them), r = f.man(them, ROOK);
     const u64 ourRookAttacks = f.rookAttacks(R);
     const int dKk = f.distance(K, k);
 

@@ -21,11 +21,11 @@ namespace {
 struct RookPawn : RuleWords {
     explicit RookPawn(const Evaluator& e)
         : RuleWords(e, e.board->pieceBB[W_PAWN] ? WHITE : BLACK),
-          K(present(f.king(WHITE))),
-          R(present(f.lowest(WHITE, ROOK))),
-          p(present(f.lowest(WHITE, PAWN))),
-          k(present(f.king(BLACK))),
-          r(present(f.lowest(BLACK, ROOK))),
+          K(f.king(WHITE)),
+          R(f.man(WHITE, ROOK)),
+          p(f.man(WHITE, PAWN)),
+          k(f.king(BLACK)),
+          r(f.man(BLACK, ROOK)),
           attackerToMove(f.side == WHITE),
           pawnAttacks(f.pawnAttacks(WHITE, p)),
           attacked(pawnAttacks | f.rookLines(R) | f.kingSteps(K)),

@@ -209,12 +209,6 @@ constexpr u64 lineInsideEdge(int s) {
     return lines;
 }
 
-// The square of a man that the material signature guarantees. Such a man
-// is never missing, so this is the square itself; should it ever be missing
-// (NO_SQUARE), the mask gives a1 rather than a look-up past the 64-square
-// tables.
-constexpr int present(int s) { return s & 63; }
-
 // The short words of the long rule lists, on a frame of the position, so
 // that each rule reads as it is stated: d(x, y) the king distance; x next
 // to y, a knight's move from y, on a line (rank or file) or a diagonal of y
