@@ -89,7 +89,9 @@ public:
     u64 bishopRays[64];
     u64 rookRays[64];
     u64 queenRays[64];
-    u64 kingAttacks[64];
+    // Entry 64 (no square) is empty, so a rule that asks for the squares next
+    // to a square that does not exist reads no squares.
+    u64 kingAttacks[65];
     u64 bishopMask[64];
     u64 rookMask[64];
     u64 rays[8][65];

@@ -11,10 +11,10 @@
 //   cmake --build build --target check_recognizers
 //   build/check_recognizers [--threads N] [--show K] [MATERIAL ...]
 //
-// Without materials it checks KBKP, KBPK, KQKQ, KRKN and KNNK, and exits
-// non-zero when any draw is claimed wrongly. --show prints
-// the first K wrong claims of each ending as FEN texts with the tablebase
-// result. The table counts every placement once (the two knights of KNNK as
+// Without materials it checks KBKP, KBPK, KQKQ, KRKN, KNNK, KRKR and KRKB
+// (the last two take about a minute each), and exits non-zero when any draw
+// is claimed wrongly. --show prints the first K wrong claims of each ending
+// as FEN texts with the tablebase result. The table counts every placement once (the two knights of KNNK as
 // one unordered pair), White and Black to move, in the tablebase's colour
 // order; the recognisers' colour twins are covered by the unit tests.
 #include <cstdio>
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
         else
             materials.push_back(a);
     }
-    if (materials.empty()) materials = {"KBKP", "KBPK", "KQKQ", "KRKN", "KNNK"};
+    if (materials.empty()) materials = {"KBKP", "KBPK", "KQKQ", "KRKN", "KNNK", "KRKR", "KRKB"};
 
     Board board;
     EndgameTables endgameTables(&board);

@@ -89,6 +89,8 @@ bool isRecognizedDraw(const Evaluator& evaluator) {
         case KNNK: return isDrawKNNK(evaluator);
         case KRKP: return isDrawKRKP(evaluator);
         case KRKN: return isDrawKRKN(evaluator);
+        case KRKB: return isDrawKRKB(evaluator);
+        case KRKR: return isDrawKRKR(evaluator);
         case KBKP: return isDrawKBKP(evaluator);
         case KBPK: return isDrawKBPK(evaluator);
         case KQKQ: return isDrawKQKQ(evaluator);
@@ -101,6 +103,12 @@ bool isRecognizedDraw(const Evaluator& evaluator) {
         case KBPPK: return isDrawKBPK(evaluator);
         case KPPKP: return isDrawKPPKP(evaluator);
         case KPPKB: return isDrawKPPKB(evaluator);
+        case KNNKR:
+        case KBNKR:
+        case KBBKR: return isDrawTwoMinorsKR(evaluator);
+        case KRNKR: return isDrawKRNKR(evaluator);
+        case KRBKR: return isDrawKRBKR(evaluator);
+        case KRPKR: return isDrawKRPKR(evaluator);
         // The signatures with rule-based recognisers are dispatched here as
         // those recognisers are written; until then they make no claim, as
         // every other id does.

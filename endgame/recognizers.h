@@ -29,3 +29,14 @@ bool isDrawKBBKB(const Evaluator& e);
 bool isDrawKPPKB(const Evaluator& e);
 // Rook against knight.
 bool isDrawKRKN(const Evaluator& e);
+
+// A rook on each side; also the first test of the three endings below.
+bool isDrawKRKR(const Evaluator& e);
+// Rook against bishop.
+bool isDrawKRKB(const Evaluator& e);
+// Rook and pawn, rook and bishop, rook and knight against rook.
+bool isDrawKRPKR(const Evaluator& e);
+bool isDrawKRBKR(const Evaluator& e);
+bool isDrawKRNKR(const Evaluator& e);
+// Two minor pieces against rook (KNNKR, KBNKR and KBBKR).
+bool isDrawTwoMinorsKR(const Evaluator& e);

@@ -193,3 +193,42 @@ public:
         return eval.endgameTables->probeBitbase(piece, pieceSquare, whiteKing, blackKing, toMove, board.gamePly);
     }
 };
+
+// ---- helpers of the rook-ending rules ----
+
+// The line just inside each edge that s stands on: rank 2 for a square of
+// rank 1, rank 7 for rank 8, file b for file a and file g for file h. A
+// corner stands on two edges and gets both lines; a square off the edge
+// gets none.
+constexpr u64 lineInsideEdge(int s) {
+    u64 lines = 0;
+    if (rankOf(s) == 1) lines |= RANK_BB[2];
+    if (rankOf(s) == 8) lines |= RANK_BB[7];
+    if (fileOf(s) == 1) lines |= FILE_BB[2];
+    if (fileOf(s) == 8) lines |= FILE_BB[7];
+    return lines;
+}
+
+// The short words of the long rule lists, on a frame of the position, so
+// that each rule reads as it is stated: d(x, y) the king distance; x next
+// to y, a knight's move from y, on a line (rank or file) or a diagonal of y
+// on the empty board; x within distance 2 of y (y itself included); x on
+// the colour of y; and the empty-board sets of the squares next to x, on
+// its lines, on its diagonals and within distance 2 of it.
+struct RuleWords {
+    explicit RuleWords(const Evaluator& e, int playsWhite = WHITE) : f(e, playsWhite) {}
+
+    const Frame f;
+
+    int d(int x, int y) const { return f.distance(x, y); }
+    bool next(int x, int y) const { return f.nextTo(x, y); }
+    bool knight(int x, int y) const { return f.knightJumpFrom(x, y); }
+    bool line(int x, int y) const { return f.onLineOf(x, y); }
+    bool diagonal(int x, int y) const { return f.onDiagonalOf(x, y); }
+    bool near2(int x, int y) const { return in(x, f.zone2(y)); }
+    static bool sameColour(int x, int y) { return colorOf(x) == colorOf(y); }
+    u64 steps(int x) const { return f.kingSteps(x); }
+    u64 lines(int x) const { return f.rookLines(x); }
+    u64 diagonals(int x) const { return f.diagonals(x); }
+    u64 zone2(int x) const { return f.zone2(x); }
+};
