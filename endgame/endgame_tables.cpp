@@ -8,6 +8,7 @@
 
 #include "core/bitboard.h"
 #include "core/board.h"
+#include "endgame/recognizers.h"
 #include "eval/evaluator.h"
 
 namespace {
@@ -82,6 +83,12 @@ bool isRecognizedDraw(const Evaluator& evaluator) {
         case KBKN:
         case KBKB:
             return !st.inCheck;
+        case KNKP:
+            return isDrawKNKP(evaluator);
+        case KQKP:
+            return isDrawKQKP(evaluator);
+        case KPPKN:
+            return isDrawKPPKN(evaluator);
         // The signatures with rule-based recognisers are dispatched here as
         // those recognisers are written; until then they make no claim, as
         // every other id does.

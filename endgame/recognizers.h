@@ -29,3 +29,10 @@ bool isDrawKBBKB(const Evaluator& e);
 bool isDrawKPPKB(const Evaluator& e);
 // Rook against knight.
 bool isDrawKRKN(const Evaluator& e);
+
+// Knight against pawn.
+bool isDrawKNKP(const Evaluator& e);
+// Queen against a pawn on its seventh rank.
+bool isDrawKQKP(const Evaluator& e);
+// Two pawns against knight.
+bool isDrawKPPKN(const Evaluator& e);

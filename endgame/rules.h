@@ -141,6 +141,12 @@ public:
         return b ? square(msb(b)) : NO_SQUARE;
     }
     int king(int color) const { return lowest(color, KING); }
+    // The square of a man that the material signature guarantees (the lowest
+    // one of its kind); never NO_SQUARE, so table look-ups with it stay in
+    // their 64 entries.
+    int manSquare(int color, int type) const {
+        return (lsb(board.pieceBB[makePiece(color ^ colorSwap, type)]) & 63) ^ squareXor;
+    }
 
     // ---- empty-board geometry ----
     u64 kingSteps(int s) const { return board.kingAttacks[s]; }
