@@ -101,9 +101,9 @@ bool queenHasReason(const QueenAgainstPawn& p) {
     if (!p.check) {
         if (!meets(p.kingAttacks & ~RANK2 & ~bit(p.promo), ~p.kingGuards) && nearBothOnQueenLine) return true;
         if (!meets(p.kingAttacks & INNER, ~p.kingGuards & ~p.QA) &&
-            (meets(f.queenAttacks(k) & p.safe, EDGE) || (in(k, RANK2) && in(k, f.beyond(Q, K)))))
+            (meets(f.queenLines(k) & p.safe, EDGE) || (in(k, RANK2) && in(k, f.beyond(Q, K)))))
             return true;
-        if (in(k, EDGE) && meets(f.rookAttacks(k) & p.safe, RING2)) return true;
+        if (in(k, EDGE) && meets(f.rookLines(k) & p.safe, RING2)) return true;
     }
     if (in(k, EDGE) && f.knightJumpFrom(K, k) && meets(f.rookLines(k) & p.safe & EDGE, f.zone2(k))) return true;
     if (rankOf(K) > 2 &&
