@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "datagen/tablebase.h"
 #include "endgame/kqkp.h"
 #include "endgame/recognizers.h"
 #include "endgame/rules.h"
@@ -52,66 +53,86 @@ TEST(KqkpExceptions, OrderAndCount) {
 // colour and file twin.
 TEST(KqkpExceptions, PawnSideToMoveIsNoDraw) {
     for (u32 key : kqkpExceptions()) {
-        std::string placement(64, '.');
-        placement[key >> 18 & 63] = 'K';
-        placement[key >> 12 & 63] = 'k';
-        placement[key >> 6 & 63] = 'Q';
-        placement[key & 63] = 'p';
-        std::string fen;
-        for (int rank = 7; rank >= 0; --rank) {
-            int empty = 0;
-            for (int file = 0; file < 8; ++file) {
-                const char c = placement[8 * rank + file];
-                if (c == '.') {
-                    ++empty;
-                    continue;
-                }
-                if (empty) fen += char('0' + empty);
-                empty = 0;
-                fen += c;
-            }
-            if (empty) fen += char('0' + empty);
-            if (rank) fen += '/';
-        }
-        fen += " b - - 0 1";
+        TbPosition p;
+        p.sideToMove = BLACK;
+        p.count = 4;
+        p.men[0] = {W_KING, int(key >> 18 & 63)};
+        p.men[1] = {B_KING, int(key >> 12 & 63)};
+        p.men[2] = {W_QUEEN, int(key >> 6 & 63)};
+        p.men[3] = {B_PAWN, int(key & 63)};
+        const std::string fen = p.fen();
         for (const std::string& twin : {fen, colourTwin(fen), fileTwin(fen), fileTwin(colourTwin(fen))})
             EXPECT_FALSE(verdictOf(isDrawKQKP, twin).draw) << twin;
     }
 }
 
-// Chosen positions of the queen-against-pawn rules; each capture of the
-// queen is judged by the tables of what it leaves, and only the probes that
-// are needed count.
-TEST(KqkpRules, ChosenPositions) {
+// Chosen positions of the three recognisers, with the table probes each
+// verdict costs, in every colour and file twin. A capture of the queen is
+// judged by the tables of what it leaves, and only the probes that are
+// needed count.
+TEST(PawnDraws, ChosenPositions) {
     const struct {
+        Recognizer recognizer;
         const char* fen;
         bool draw;
         u32 probes;
     } cases[] = {
+        // ---- queen against pawn ----
         // The pawn takes the queen on a1 and promotes; the king takes back.
         // Both the queen and the rook table are asked.
-        {"7k/8/8/8/8/8/1p6/QK6 b - - 0 1", true, 2},
+        {isDrawKQKP, "7k/8/8/8/8/8/1p6/QK6 b - - 0 1", true, 2},
         // The same with the king far away: the new queen wins at once and
         // the rook table is not asked.
-        {"7k/8/8/8/8/8/1p6/Q5K1 b - - 0 1", false, 1},
+        {isDrawKQKP, "7k/8/8/8/8/8/1p6/Q5K1 b - - 0 1", false, 1},
         // The pawn on d4 takes on c3 next to the queen side's king: a table
         // draw.
-        {"7k/8/8/8/3p4/2Q5/1K6/8 b - - 0 1", true, 1},
+        {isDrawKQKP, "7k/8/8/8/3p4/2Q5/1K6/8 b - - 0 1", true, 1},
         // The king takes the unguarded queen; its pawn then promotes.
-        {"7K/8/8/8/8/3kQ3/3p4/8 b - - 0 1", false, 1},
+        {isDrawKQKP, "7K/8/8/8/8/3kQ3/3p4/8 b - - 0 1", false, 1},
         // A rook pawn on its seventh, the defending king next to the
         // promotion square, the attacking king five squares from it: a draw
         // with either side to move.
-        {"8/8/5K2/7Q/8/8/p7/1k6 w - - 0 1", true, 0},
-        {"8/8/5K2/7Q/8/8/p7/1k6 b - - 0 1", true, 0},
+        {isDrawKQKP, "8/8/5K2/7Q/8/8/p7/1k6 w - - 0 1", true, 0},
+        {isDrawKQKP, "8/8/5K2/7Q/8/8/p7/1k6 b - - 0 1", true, 0},
         // The same with the king three squares away: no draw.
-        {"8/8/8/8/1K5Q/8/p7/1k6 b - - 0 1", false, 0},
+        {isDrawKQKP, "8/8/8/8/1K5Q/8/p7/1k6 b - - 0 1", false, 0},
         // A pawn below its seventh rank that cannot take the queen.
-        {"8/8/8/8/2K5/3p4/1k6/7Q b - - 0 1", false, 0},
+        {isDrawKQKP, "8/8/8/8/2K5/3p4/1k6/7Q b - - 0 1", false, 0},
+        // ---- knight against pawn ----
+        // The knight side to move attacks the pawn, the pawn side's king in
+        // the centre.
+        {isDrawKNKP, "8/8/7k/8/3K4/4P3/8/3n4 b - - 0 1", true, 0},
+        // The pawn side to move is forked, its king not in a corner.
+        {isDrawKNKP, "8/8/8/2K3k1/8/3n4/1P6/8 w - - 0 1", true, 0},
+        // The ending without the knight is a draw, the kings far apart: one
+        // probe.
+        {isDrawKNKP, "8/8/8/3k4/8/8/3P4/3K2n1 w - - 0 1", true, 1},
+        // A pawn on its seventh with its king beside the promotion square:
+        // no draw with the pawn side to move.
+        {isDrawKNKP, "8/1K1P4/8/8/8/8/4n3/7k w - - 0 1", false, 1},
+        // With the knight side to move, a draw only through a fork of king
+        // and pawn ...
+        {isDrawKNKP, "8/1K1P4/8/8/8/8/4n3/7k b - - 0 1", false, 1},
+        {isDrawKNKP, "8/1K1P4/8/8/4n3/8/8/7k b - - 0 1", true, 1},
+        // ---- two pawns against knight ----
+        // Not quiet: the side to move in check, or a man of it attacking.
+        {isDrawKPPKN, "8/8/8/3k4/8/8/2nPP3/4K3 w - - 0 1", false, 0},
+        {isDrawKPPKN, "8/8/8/3k4/4n3/3P4/4P3/4K3 w - - 0 1", false, 0},
+        // Pawns on a7 and b6: no draw whatever the kings.
+        {isDrawKPPKN, "8/P7/1P6/8/8/5k2/8/K5n1 b - - 0 1", false, 0},
+        {isDrawKPPKN, "7k/P7/1P6/8/8/8/8/K5n1 w - - 0 1", false, 0},
+        // Doubled pawns, the defending king in front of them and the pawn
+        // side's king far behind ...
+        {isDrawKPPKN, "3k4/8/8/3P4/3P4/8/8/1n5K w - - 0 1", true, 0},
+        // ... also with the front pawn on the sixth rank, where the king on
+        // the promotion square wins the race.
+        {isDrawKPPKN, "3k4/8/3P4/3P4/8/8/8/1n5K w - - 0 1", true, 0},
+        // Rule 14 asks the table for each pawn alone: two probes.
+        {isDrawKPPKN, "8/8/8/2k5/8/2n5/P6P/6K1 w - - 0 1", false, 2},
     };
     for (const auto& c : cases)
         for (const std::string& fen : {std::string(c.fen), colourTwin(c.fen), fileTwin(c.fen)}) {
-            const Verdict v = verdictOf(isDrawKQKP, fen);
+            const Verdict v = verdictOf(c.recognizer, fen);
             EXPECT_EQ(v.draw, c.draw) << fen;
             EXPECT_EQ(v.probes, c.probes) << fen;
         }
@@ -137,67 +158,6 @@ TEST(KqkpRules, PawnBelowSeventhOnlyThroughCapture) {
         draws += draw;
     }
     EXPECT_GT(draws, 0);
-}
-
-// Chosen positions of the knight-against-pawn rules.
-TEST(KnkpRules, ChosenPositions) {
-    const struct {
-        const char* fen;
-        bool draw;
-        u32 probes;
-    } cases[] = {
-        // The knight side to move attacks the pawn, the pawn side's king in
-        // the centre.
-        {"8/8/7k/8/3K4/4P3/8/3n4 b - - 0 1", true, 0},
-        // The pawn side to move is forked, its king not in a corner.
-        {"8/8/8/2K3k1/8/3n4/1P6/8 w - - 0 1", true, 0},
-        // The ending without the knight is a draw, the kings far apart: one
-        // probe.
-        {"8/8/8/3k4/8/8/3P4/3K2n1 w - - 0 1", true, 1},
-        // A pawn on its seventh with its king beside the promotion square:
-        // no draw with the pawn side to move.
-        {"8/1K1P4/8/8/8/8/4n3/7k w - - 0 1", false, 1},
-        // With the knight side to move, a draw only through a fork of king
-        // and pawn ...
-        {"8/1K1P4/8/8/8/8/4n3/7k b - - 0 1", false, 1},
-        {"8/1K1P4/8/8/4n3/8/8/7k b - - 0 1", true, 1},
-    };
-    for (const auto& c : cases)
-        for (const std::string& fen : {std::string(c.fen), colourTwin(c.fen), fileTwin(c.fen)}) {
-            const Verdict v = verdictOf(isDrawKNKP, fen);
-            EXPECT_EQ(v.draw, c.draw) << fen;
-            EXPECT_EQ(v.probes, c.probes) << fen;
-        }
-}
-
-// Chosen positions of the two-pawns-against-knight rules.
-TEST(KppknRules, ChosenPositions) {
-    const struct {
-        const char* fen;
-        bool draw;
-        u32 probes;
-    } cases[] = {
-        // Not quiet: the side to move in check, or a man of it attacking.
-        {"8/8/8/3k4/8/8/2nPP3/4K3 w - - 0 1", false, 0},
-        {"8/8/8/3k4/4n3/3P4/4P3/4K3 w - - 0 1", false, 0},
-        // Pawns on a7 and b6: no draw whatever the kings.
-        {"8/P7/1P6/8/8/5k2/8/K5n1 b - - 0 1", false, 0},
-        {"7k/P7/1P6/8/8/8/8/K5n1 w - - 0 1", false, 0},
-        // Doubled pawns, the defending king in front of them and the pawn
-        // side's king far behind ...
-        {"3k4/8/8/3P4/3P4/8/8/1n5K w - - 0 1", true, 0},
-        // ... also with the front pawn on the sixth rank, where the king on
-        // the promotion square wins the race.
-        {"3k4/8/3P4/3P4/8/8/8/1n5K w - - 0 1", true, 0},
-        // Rule 14 asks the table for each pawn alone: two probes.
-        {"8/8/8/2k5/8/2n5/P6P/6K1 w - - 0 1", false, 2},
-    };
-    for (const auto& c : cases)
-        for (const std::string& fen : {std::string(c.fen), colourTwin(c.fen), fileTwin(c.fen)}) {
-            const Verdict v = verdictOf(isDrawKPPKN, fen);
-            EXPECT_EQ(v.draw, c.draw) << fen;
-            EXPECT_EQ(v.probes, c.probes) << fen;
-        }
 }
 
 // Every recogniser gives a position, its colour twin and its file twin the
