@@ -48,11 +48,14 @@ bool attacksEnemyMan(const Board& b) {
 
 }  // namespace
 
-// The KPK table reads the finished KRK and KQK tables for its promotions, so
-// the order of generation is fixed.
+// The two constant tables are unpacked first. The KPK table reads the
+// finished KRK and KQK tables for its promotions, so the order of generation
+// is fixed.
 // A work array that cannot grow during the generation ends the start-up in
 // the same way as a table that cannot be allocated.
 EndgameTables::EndgameTables(Board* board) {
+    blockedPawns.unpack();
+    krkpDraws.unpack();
     tbHits = 0;
     const char* building = "KRK";
     try {
@@ -83,6 +86,8 @@ bool isRecognizedDraw(const Evaluator& evaluator) {
         case KBKN:
         case KBKB:
             return !st.inCheck;
+        case KRKP:
+            return isDrawKRKP(evaluator);
         case KNKP:
             return isDrawKNKP(evaluator);
         case KQKP:

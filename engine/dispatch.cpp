@@ -10,7 +10,8 @@ namespace {
 // The commands that must not act on a running search.
 bool isHeldBackWhileSearching(const std::string& word) {
     static const char* const HELD_BACK[] = {"position", "go", "reset", "setoption", "ucinewgame", "perft",
-                                            "perftTT", "perfttt", "ttperft", "divide", "evaltest"};
+                                            "perftTT", "perfttt", "ttperft", "divide", "evaltest",
+                                            "benchmark", "bench"};
     for (const char* held : HELD_BACK)
         if (word == held) return true;
     return false;
@@ -69,6 +70,13 @@ bool Engine::dispatchCommand(const std::string& line) {
         if (quitRequested) return false;
     } else if (word == "ponderhit") {
         onPonderHit();
+    } else if (word == "benchmark") {
+        onBenchmark(line);
+        if (quitRequested) return false;
+    } else if (word == "bench") {
+        // The program ends once the report is out.
+        onBench();
+        return false;
     } else if (word == "perft") {
         onPerft(line);
     } else if (word == "perftTT" || word == "perfttt" || word == "ttperft") {

@@ -55,6 +55,12 @@ public:
     // The evaluation symmetry test "evaltest" (given the whole line).
     void onEvalTest(const std::string& line);
 
+    // "bench": the built-in positions searched from fresh games and a
+    // report; the program ends after it. "benchmark" (given the whole line):
+    // the built-in EPD lines searched and scored, with result files.
+    void onBench();
+    void onBenchmark(const std::string& line);
+
     // The "position" command (given the whole line), "ucinewgame" and "reset".
     void onPosition(const std::string& line);
     void onUciNewGame();

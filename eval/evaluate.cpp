@@ -5,6 +5,7 @@
 
 #include "core/bitboard.h"
 #include "endgame/endgame_tables.h"
+#include "endgame/krkp.h"
 #include "endgame/scorers.h"
 #include "eval/evaluator.h"
 
@@ -37,12 +38,12 @@ int Evaluator::evaluate() {
 
     // Step 1. Recognised endgames: a known draw scores 0; a few endings have
     // a scorer of their own, and the rest with few pieces the endgame-only
-    // variant. KRKP joins the scorers when its scorer is written; until then
-    // it takes the full evaluation.
+    // variant.
     if (st.endgameId != UNKNOWN) {
         if (isRecognizedDraw(*this)) return 0;
         switch (st.endgameId) {
         case KBNK: return evalKBNK(*this);
+        case KRKP: return evalKRKP(*this);
         case KQKP: return evalKQKP(*this);
         case KQKR: return evalKQKR(*this);
         case KRPKR: return evalKRPKR(*this);

@@ -47,6 +47,14 @@ bool probeEndgameKnowledge(Engine& engine, int& score) {
         score = 0;
         return true;
     }
+    if (b.state().endgameId == KPKP) {
+        const int pawn = lsb(b.pieceBB[W_PAWN]);
+        if (b.squares[pawn + 8] == B_PAWN) {
+            score = engine.endgameTables->probeBlockedPawns(b.kingSquare[WHITE], b.kingSquare[BLACK], pawn,
+                                                            b.sideToMove, b.gamePly);
+            return true;
+        }
+    }
     return false;
 }
 

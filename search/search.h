@@ -43,8 +43,8 @@ int noMovesScore(const Board* board);
 bool pollSearch(Engine& engine);
 
 // The endgame knowledge of a node with at most five men: two bare kings,
-// the three-man table probe and the draw recognisers. True when it answers
-// the node; the answer is then in score.
+// the three-man table probe, the draw recognisers and the KPKP table of
+// blocked pawns. True when it answers the node; the answer is then in score.
 bool probeEndgameKnowledge(Engine& engine, int& score);
 
 // Mate-distance pruning: no score can beat a mate at this game ply or lose

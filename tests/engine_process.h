@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct EngineRun {
     std::string output;
@@ -14,3 +15,16 @@ struct EngineRun {
 // collects everything the engine prints until it exits.
 EngineRun runEngine(const std::string& input, bool closeInput = true, int timeoutMs = 20000,
                     const std::string& workDir = "");
+
+// The lines of an output or file text, without their line ends.
+std::vector<std::string> splitLines(const std::string& text);
+
+// True when one of the lines is exactly the wanted text.
+bool contains(const std::vector<std::string>& lines, const std::string& wanted);
+
+// A fresh, empty directory for one run, named after the test, so that files
+// one run writes never meet another's.
+std::string makeWorkDir(const std::string& name);
+
+// The whole content of a file; empty when it cannot be read.
+std::string readFile(const std::string& path);

@@ -13,6 +13,7 @@
 #include "core/bitboard.h"
 #include "core/board.h"
 #include "core/format.h"
+#include "endgame/endgame_tables.h"
 #include "eval/evaluator.h"
 #include "eval/weights.h"
 
@@ -483,7 +484,8 @@ TEST_F(Eval, ColourSymmetryAlongRandomGames) {
         "4k3/pppp4/8/8/8/8/4PPPP/4K3 w - - 0 1",
     };
     Board twinBoard;
-    Evaluator twinEvaluator(&twinBoard, nullptr, history);
+    EndgameTables twinTables(&twinBoard);
+    Evaluator twinEvaluator(&twinBoard, &twinTables, history);
     u32 seed = 12345;
     auto next = [&seed]() {
         seed = seed * 1103515245u + 12345u;

@@ -423,4 +423,22 @@ TEST(GoCommand, MultiPvLinesFollowTheDepthLine) {
     }
 }
 
+// The endgame tables answer at depth 1: a won blocked KPKP ending is a mate
+// (the table's mate in 10 for Black), a recorded KRKP draw scores 0, and the
+// info line counts the probes.
+TEST(GoCommand, EndgameTablesGiveTheirVerdictAtDepthOne) {
+    struct Case {
+        std::string fen;
+        std::string score;
+    };
+    const Case cases[] = {{"8/8/8/8/8/2p5/2P5/K1k5 b - - 0 1", " score mate 10 "},
+                          {"8/8/8/8/8/8/2kp4/KR6 w - - 0 1", " score cp 0 "}};
+    for (const Case& c : cases) {
+        const std::vector<std::string> depths = depthLines(searchTranscript({"position fen " + c.fen, "go depth 1"}));
+        ASSERT_EQ(depths.size(), 1u) << c.fen;
+        EXPECT_NE(depths[0].find(c.score), std::string::npos) << depths[0];
+        EXPECT_GT(fieldOf(depths[0], "tbhits"), 0) << depths[0];
+    }
+}
+
 }  // namespace

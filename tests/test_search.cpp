@@ -111,7 +111,8 @@ TEST_F(Search, RepetitionAndFiftyMovesScoreZeroBeforeTheTable) {
 }
 
 // The endgame answers, also at a PV node: two kings draw, three men give the
-// table's score, a recognised draw scores 0.
+// table's score, a recognised draw scores 0, blocked KPKP pawns give the
+// blocked-pawn table's score.
 TEST_F(Search, EndgameAnswers) {
     setFen("8/8/8/4k3/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(search(3, 5, -INF, INF), 0);
@@ -128,6 +129,25 @@ TEST_F(Search, EndgameAnswers) {
 
     setFen("8/8/3n4/4k3/8/8/2N5/4K3 w - - 0 1");  // KNKN
     EXPECT_EQ(search(3, 5, 100, 200), 0);
+
+    // KPKP with the black pawn directly in front of the white pawn: the
+    // blocked-pawn table's score, one hit; other pawns are searched.
+    setFen("8/8/8/8/8/2p5/2P5/K1k5 b - - 0 1");
+    const int blocked = engine->endgameTables->probeBlockedPawns(A1, C1, C2, BLACK, board().gamePly);
+    ASSERT_TRUE(isMateScore(blocked));
+    engine->endgameTables->tbHits = 0;
+    EXPECT_EQ(search(3, 5, -INF, INF), blocked);
+    EXPECT_EQ(engine->endgameTables->tbHits, 1u);
+    setFen("8/8/8/8/8/3p4/2P5/K1k5 b - - 0 1");
+    counters.nodes = 0;
+    search(3, 1, -INF, INF);
+    EXPECT_GT(counters.nodes, 1u);
+
+    // KRKP: a recorded draw scores 0 at once.
+    setFen("8/8/8/8/8/8/2kp4/KR6 w - - 0 1");
+    counters.nodes = 0;
+    EXPECT_EQ(search(3, 5, -INF, INF), 0);
+    EXPECT_EQ(counters.nodes, 1u);
 }
 
 // Extensions seen through the selective depth of a depth-1 node at ply 3:
