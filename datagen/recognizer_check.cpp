@@ -11,9 +11,11 @@
 //   cmake --build build --target check_recognizers
 //   build/check_recognizers [--threads N] [--show K] [MATERIAL ...]
 //
-// Without materials it checks KBKP, KBPK, KQKQ, KRKN, KNNK, KRKR and KRKB
-// (the last two take about a minute each), and exits non-zero when any draw
-// is claimed wrongly. --show prints the first K wrong claims of each ending
+// Without materials it checks KBKP, KBPK, KQKQ, KRKN, KNNK, KRKR, KRKB, KQKP
+// and KNKP (the larger ones take about a minute each), and exits non-zero
+// when any draw is claimed wrongly. With KQKP it also checks that no position
+// of the queen-against-pawn exception list is drawn with the pawn side to
+// move. --show prints the first K wrong claims of each ending
 // as FEN texts with the tablebase result. The table counts every placement once (the two knights of KNNK as
 // one unordered pair), White and Black to move, in the tablebase's colour
 // order; the recognisers' colour twins are covered by the unit tests.
@@ -25,13 +27,42 @@
 #include "core/board.h"
 #include "datagen/tablebase.h"
 #include "endgame/endgame_tables.h"
+#include "endgame/kqkp.h"
 #include "eval/evaluator.h"
+#include "eval/weights.h"
 
 namespace {
 
 struct Counts {
     long long positions = 0, claims = 0, draws = 0, wrong = 0, missed = 0;
 };
+
+// No listed position is drawn with the pawn side to move; most lose for the
+// pawn side, a few win for it (its new queen mates first).
+int checkKqkpExceptions(TablebaseSet& set) {
+    int failures = 0, pawnSideWins = 0;
+    const Tablebase& table = set.table("KQKP");
+    for (u32 key : kqkpExceptions()) {
+        TbPosition p;
+        p.sideToMove = BLACK;
+        p.count = 4;
+        p.men[0] = {W_KING, int(key >> 18 & 63)};
+        p.men[1] = {B_KING, int(key >> 12 & 63)};
+        p.men[2] = {W_QUEEN, int(key >> 6 & 63)};
+        p.men[3] = {B_PAWN, int(key & 63)};
+        const std::optional<TbResult> r = table.probe(p);
+        if (!r || r->wdl == TbWdl::Draw) {
+            std::printf("  FAIL exception %s is %s\n", p.fen().c_str(), !r ? "illegal" : "drawn");
+            ++failures;
+        } else if (r->wdl == TbWdl::Win) {
+            ++pawnSideWins;
+        }
+    }
+    std::printf("KQKP exceptions: %zu positions, %d drawn, %d won by the queen side, %d by the pawn side\n",
+                kqkpExceptions().size(), failures, int(kqkpExceptions().size()) - failures - pawnSideWins,
+                pawnSideWins);
+    return failures;
+}
 
 }  // namespace
 
@@ -47,7 +78,9 @@ int main(int argc, char** argv) {
         else
             materials.push_back(a);
     }
-    if (materials.empty()) materials = {"KBKP", "KBPK", "KQKQ", "KRKN", "KNNK", "KRKR", "KRKB"};
+    if (materials.empty()) materials = {"KBKP", "KBPK", "KQKQ", "KRKN", "KNNK", "KRKR", "KRKB", "KQKP", "KNKP"};
+    loadDefaultEvalWeights();
+    initEvalTables();
 
     Board board;
     EndgameTables endgameTables(&board);
@@ -56,6 +89,8 @@ int main(int argc, char** argv) {
     TablebaseSet set(threads);
 
     long long wrong = 0;
+    for (const std::string& material : materials)
+        if (material == "KQKP") wrong += checkKqkpExceptions(set);
     std::printf("%-6s %5s %12s %12s %12s %10s %10s\n", "ending", "side", "positions", "tb draws", "claims", "wrong",
                 "missed");
     for (const std::string& material : materials) {

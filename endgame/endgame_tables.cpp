@@ -92,7 +92,9 @@ bool isRecognizedDraw(const Evaluator& evaluator) {
         case KRKB: return isDrawKRKB(evaluator);
         case KRKR: return isDrawKRKR(evaluator);
         case KBKP: return isDrawKBKP(evaluator);
+        case KNKP: return isDrawKNKP(evaluator);
         case KBPK: return isDrawKBPK(evaluator);
+        case KQKP: return isDrawKQKP(evaluator);
         case KQKQ: return isDrawKQKQ(evaluator);
         case KNNKN:
         case KNNKB: return isDrawKNNKMinor(evaluator);
@@ -100,18 +102,18 @@ bool isRecognizedDraw(const Evaluator& evaluator) {
         case KBNKN: return isDrawKBNKN(evaluator);
         case KBNKB: return isDrawKBNKB(evaluator);
         case KBBKB: return isDrawKBBKB(evaluator);
-        case KBPPK: return isDrawKBPK(evaluator);
-        case KPPKP: return isDrawKPPKP(evaluator);
-        case KPPKB: return isDrawKPPKB(evaluator);
         case KNNKR:
         case KBNKR:
         case KBBKR: return isDrawTwoMinorsKR(evaluator);
         case KRNKR: return isDrawKRNKR(evaluator);
         case KRBKR: return isDrawKRBKR(evaluator);
         case KRPKR: return isDrawKRPKR(evaluator);
-        // The signatures with rule-based recognisers are dispatched here as
-        // those recognisers are written; until then they make no claim, as
-        // every other id does.
+        case KBPPK: return isDrawKBPK(evaluator);
+        case KPPKP: return isDrawKPPKP(evaluator);
+        case KPPKN: return isDrawKPPKN(evaluator);
+        case KPPKB: return isDrawKPPKB(evaluator);
+        // Every other id (KQKR, KBNK, KBBK, KBBKN, the three-man and the
+        // unknown signatures) makes no claim.
         default:
             return false;
     }

@@ -40,3 +40,10 @@ bool isDrawKRBKR(const Evaluator& e);
 bool isDrawKRNKR(const Evaluator& e);
 // Two minor pieces against rook (KNNKR, KBNKR and KBBKR).
 bool isDrawTwoMinorsKR(const Evaluator& e);
+
+// Knight against pawn.
+bool isDrawKNKP(const Evaluator& e);
+// Queen against a pawn on its seventh rank.
+bool isDrawKQKP(const Evaluator& e);
+// Two pawns against knight.
+bool isDrawKPPKN(const Evaluator& e);

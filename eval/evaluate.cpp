@@ -5,6 +5,8 @@
 
 #include "core/bitboard.h"
 #include "endgame/endgame_tables.h"
+#include "endgame/krkp.h"
+#include "endgame/scorers.h"
 #include "eval/evaluator.h"
 
 namespace {
@@ -34,15 +36,20 @@ int Evaluator::evaluate() {
     const Board& b = *board;
     const StateRecord& st = b.state();
 
-    // Step 1. Recognised endgames: a known draw scores 0, and the endings
-    // with a scorer of their own or the endgame-only variant return its
-    // result. The special scorers of KBNK, KQKP, KQKR and KRPKR join this
-    // dispatch as they are written; until then those ids take the full
-    // evaluation.
+    // Step 1. Recognised endgames: a known draw scores 0; a few endings have
+    // a scorer of their own, and the rest with few pieces the endgame-only
+    // variant.
     if (st.endgameId != UNKNOWN) {
         if (isRecognizedDraw(*this)) return 0;
-        if (st.endgameId == KRKP) return evalKRKP(*this);
-        if (usesEndgameVariant(st.endgameId)) return evaluateEndgame();
+        switch (st.endgameId) {
+        case KBNK: return evalKBNK(*this);
+        case KRKP: return evalKRKP(*this);
+        case KQKP: return evalKQKP(*this);
+        case KQKR: return evalKQKR(*this);
+        case KRPKR: return evalKRPKR(*this);
+        default:
+            if (usesEndgameVariant(st.endgameId)) return evaluateEndgame();
+        }
     }
 
     // Step 2. Phase and tempo.
