@@ -71,6 +71,15 @@ inline void uncover(const Board& b, int to, int s, u64 occ, TargetAttacks& slide
 // NO_SQUARE when S has none left (the pointer has passed the king).
 template <int S>
 int takeCheapestAttacker(const Board& b, int to, u64& occ, int& type, const TargetAttacks& sliders) {
+    // Most exchanges end because the side to recapture has nothing that
+    // attacks the target at all; one look at all its pieces settles that.
+    constexpr int OURS = 6 * S;
+    const u64* pieces = b.pieceBB + OURS;
+    const u64 any = ((b.pawnAttacks[1 - S][to] & pieces[PAWN]) | (b.knightAttacks[to] & pieces[KNIGHT]) |
+                     (sliders.diagonal & (pieces[BISHOP] | pieces[QUEEN])) |
+                     (sliders.straight & (pieces[ROOK] | pieces[QUEEN])) | (b.kingAttacks[to] & pieces[KING])) &
+                    occ;
+    if (!any) return NO_SQUARE;
     for (; type <= KING; ++type) {
         u64 candidates = attackersOfType<S>(b, type, to, occ, sliders);
         while (candidates) {
