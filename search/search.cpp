@@ -334,22 +334,29 @@ int Engine::search(int ply, int depth, int ext10, int alpha, int beta, bool allo
             // Step 16b. A stop skips the rest.
             if (stop) break;
 
-            // Step 16c. Pruning of moves that give no check. The activity
-            // test is made at most once per move and only when needed.
+            // Step 16c. Pruning of moves that give no check. The check and
+            // activity tests are made at most once per move and only when a
+            // rule would otherwise prune.
             int active = -1;
             auto isActive = [&]() {
                 if (active < 0) active = isActiveQuiet(b, *evaluator, m) ? 1 : 0;
                 return active == 1;
             };
-            if (mayPrune && movesSearched >= 1 && !isMateScore(alpha) && givesCheck(b, m) == 0) {
+            if (mayPrune && movesSearched >= 1 && !isMateScore(alpha)) {
+                int check = -1;
+                auto givesNoCheck = [&]() {
+                    if (check < 0) check = givesCheck(b, m);
+                    return check == 0;
+                };
                 if (quiet && depth < 7 &&
                     gains[moveMover(m)][moveTo(m)] + FUTILITY_MARGIN[depth] - SearchParams[FUTILITY_OFFSET] + eval <=
-                        alpha)
+                        alpha &&
+                    givesNoCheck())
                     continue;
-                if (!pvNode && quiet && movesSearched > moveCountLimit && !isActive() &&
+                if (!pvNode && quiet && movesSearched > moveCountLimit && givesNoCheck() && !isActive() &&
                     !(threat != 0 && b.parriesThreat(threat, m)))
                     continue;
-                if (((depth < 4 && quiet) || depth < 3) && b.see(m) < 0) continue;
+                if (((depth < 4 && quiet) || depth < 3) && givesNoCheck() && b.see(m) < 0) continue;
             }
             if (stage == STAGE_QUIETS) prefetchChild(*this, m);
 
