@@ -220,6 +220,9 @@ int Engine::search(int ply, int depth, int ext10, int alpha, int beta, bool allo
             }
         }
         ttMove = hit.move & MOVE_MASK;
+        // Not in check the table move is searched first: its child's lines
+        // can arrive while the evaluation and the pruning steps below run.
+        if (ttMove && !inCheck) prefetchChild(*this, ttMove);
     }
 
     // Step 11. Static evaluation, kept in the record for the children.
@@ -328,8 +331,11 @@ int Engine::search(int ply, int depth, int ext10, int alpha, int beta, bool allo
             const Move m = word & MOVE_MASK;
             const bool quiet = isQuietMove(m);
 
-            // Step 16a. Prefetch the child's cache lines.
-            if (stage != STAGE_QUIETS) prefetchChild(*this, m);
+            // Step 16a. Prefetch the child's cache lines, and those of the
+            // next move's child, which then arrive while this move's subtree
+            // is searched (the table move's child was fetched earlier).
+            if (i == 0 && stage != STAGE_TT_MOVE) prefetchChild(*this, m);
+            if (i + 1 < list->count) prefetchChild(*this, list->slots[i + 1] & MOVE_MASK);
 
             // Step 16b. A stop skips the rest.
             if (stop) break;
@@ -358,7 +364,6 @@ int Engine::search(int ply, int depth, int ext10, int alpha, int beta, bool allo
                     continue;
                 if (((depth < 4 && quiet) || depth < 3) && givesNoCheck() && b.see(m) < 0) continue;
             }
-            if (stage == STAGE_QUIETS) prefetchChild(*this, m);
 
             // Step 16d. Make the move.
             ++movesSearched;
