@@ -78,6 +78,26 @@ static_assert(transformsReachTriangle());
 
 constexpr int FILE_MIRROR = 5;
 
+// The symmetry tables of both kinds of table, worked out at compile time
+// from the transforms above: KPK mirrors a strong king on files e-h and
+// numbers the 32 squares of files a-d rank by rank; KRK and KQK bring the
+// strong king into the triangle.
+constexpr BitbaseSymmetry makeSymmetry(bool pawn) {
+    BitbaseSymmetry symmetry{};
+    for (int sk = 0; sk < 64; ++sk) {
+        const int t = pawn ? ((sk & 4) ? FILE_MIRROR : 0) : KING_TRANSFORM[sk];
+        for (int s = 0; s < 64; ++s) symmetry.square[sk][s] = u8(SQUARE_TRANSFORMS[t][s]);
+        const int image = SQUARE_TRANSFORMS[t][sk];
+        const int kingIndex = pawn ? 4 * (image >> 3) + (image & 3) : TRIANGLE_INDEX[image];
+        symmetry.kingBits[sk] = kingIndex << 13;
+        symmetry.identity[sk] = t == 0;
+    }
+    return symmetry;
+}
+
+constexpr BitbaseSymmetry PIECE_SYMMETRY = makeSymmetry(false);
+constexpr BitbaseSymmetry PAWN_SYMMETRY = makeSymmetry(true);
+
 // The strong-king squares b2, c3 and d4 lie on the a1-h8 diagonal, so a
 // position with the strong king there and its reflection are stored apart.
 // A king step from one of them to these squares leads, once stored, only to
@@ -98,13 +118,14 @@ inline bool improvesWin(int current, int win) {
 
 }  // namespace
 
-Bitbase::Bitbase(int tableId, Board* b) : id(tableId), board(b), pieceType(tableId == KQK ? QUEEN : ROOK) {
+Bitbase::Bitbase(int tableId, Board* b)
+    : id(tableId), board(b), pieceType(tableId == KQK ? QUEEN : ROOK), symmetry(&PIECE_SYMMETRY) {
     allocate();
     if (isReady()) generate();
 }
 
 Bitbase::Bitbase(Board* b, Bitbase* rookTable, Bitbase* queenTable)
-    : id(KPK), board(b), krk(rookTable), kqk(queenTable), pieceType(PAWN) {
+    : id(KPK), board(b), krk(rookTable), kqk(queenTable), pieceType(PAWN), symmetry(&PAWN_SYMMETRY) {
     allocate();
     // Without its promotion tables the table cannot be computed; it is then
     // reported missing rather than left full of illegal entries.
@@ -132,31 +153,12 @@ void Bitbase::allocate() {
     freshLosses.reserve(8192);
 }
 
-int Bitbase::symIndex(BitbaseCode code) const {
-    int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
-    int kingIndex;
-    if (pieceType == PAWN) {
-        if (sk & 4) {
-            sk ^= 7;
-            wk ^= 7;
-            ps ^= 7;
-        }
-        kingIndex = 4 * (sk >> 3) + (sk & 3);
-    } else {
-        const auto& t = SQUARE_TRANSFORMS[KING_TRANSFORM[sk]];
-        sk = t[sk];
-        wk = t[wk];
-        ps = t[ps];
-        kingIndex = TRIANGLE_INDEX[sk];
-    }
-    return kingIndex << 13 | codeSide(code) << 12 | wk << 6 | ps;
-}
+int Bitbase::symIndex(BitbaseCode code) const { return indexOf(code); }
 
 BitbaseCode Bitbase::canonical(BitbaseCode code) const {
     const int sk = codeStrongKing(code);
-    const int t = pieceType == PAWN ? ((sk & 4) ? FILE_MIRROR : 0) : KING_TRANSFORM[sk];
-    if (t == 0) return code;
-    const auto& map = SQUARE_TRANSFORMS[t];
+    if (symmetry->identity[sk]) return code;
+    const u8* map = symmetry->square[sk];
     return makeBitbaseCode(codeType(code), map[sk], map[codeWeakKing(code)], map[codePieceSquare(code)],
                            codeSide(code));
 }
@@ -253,7 +255,8 @@ void Bitbase::weakKingUnmoves(BitbaseCode code, BitbaseMoveList& list) const {
 // Gives every legal code its first value: illegal codes keep -127, strong
 // side to move starts undecided, and weak side to move is decided when the
 // result is plain. Every strong-to-move code is initialised before the weak
-// pass, which writes mates in one and promotion seeds into them.
+// pass, which writes mates in one into them. The KPK positions just after a
+// promotion are left to promotionPass, which needs the KRK and KQK tables.
 void Bitbase::initialPass() {
     const int size = tableSize();
     BitbaseMoveList& list = moveList[0];
@@ -268,32 +271,12 @@ void Bitbase::initialPass() {
     for (int index = 0; index < size; ++index) {
         if (!((index >> 12) & 1)) continue;
         const BitbaseCode code = codeOfIndex(index);
-        if (!isLegalCode(code)) continue;
         const int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
+        if (pieceType == PAWN && RANK_OF[ps] == 8) continue;
+        if (!isLegalCode(code)) continue;
         const bool takesPiece = (board->kingAttacks[wk] & SQUARE_BB[ps]) && !(board->kingAttacks[sk] & SQUARE_BB[ps]);
 
-        // Step 3. A pawn that has just promoted: the weak side takes the new
-        // piece, or the result is the worse of a queen and a rook there.
-        if (pieceType == PAWN && RANK_OF[ps] == 8) {
-            if (takesPiece) {
-                table[index] = 0;
-                continue;
-            }
-            const int x = std::min(kqk->value(QUEEN, sk, wk, ps, BITBASE_WEAK_TO_MOVE),
-                                   krk->value(ROOK, sk, wk, ps, BITBASE_WEAK_TO_MOVE));
-            table[index] = int8_t(x);
-            if (x < 0) {
-                const BitbaseCode before = makeBitbaseCode(PAWN, sk, wk, ps - 8, BITBASE_STRONG_TO_MOVE);
-                if (isLegalCode(before)) {
-                    int8_t& slot = entry(before);
-                    if (improvesWin(slot, -x - 1)) slot = int8_t(-x - 1);
-                    promotionSeeds.push_back(before);
-                }
-            }
-            continue;
-        }
-
-        // Step 4. Check, flight squares, mate, stalemate and a hanging piece.
+        // Step 3. Check, flight squares, mate, stalemate and a hanging piece.
         const u64 others = SQUARE_BB[sk] | SQUARE_BB[ps];
         const u64 attacks = strongAttacks(code, others);
         const bool inCheck = attacks & SQUARE_BB[wk];
@@ -315,6 +298,38 @@ void Bitbase::initialPass() {
             continue;
         }
         table[index] = takesPiece ? 0 : BITBASE_UNKNOWN;
+    }
+}
+
+// KPK, weak side to move with a pawn on rank 8, a pawn that has just
+// promoted: the weak side takes the new piece, or the result is the worse of
+// a queen and a rook there, looked up in the finished KQK and KRK tables.
+// A lost position gives the push before it a win, which is seeded into
+// every loss pass. A push before a promotion may also hold a mate in one of
+// the initial pass; the faster win stays, whichever is written first, so
+// that pass can run before the KRK and KQK tables exist.
+void Bitbase::promotionPass() {
+    const int size = tableSize();
+    for (int index = 0; index < size; ++index) {
+        if (!((index >> 12) & 1)) continue;
+        const BitbaseCode code = codeOfIndex(index);
+        const int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
+        if (RANK_OF[ps] != 8 || !isLegalCode(code)) continue;
+        if ((board->kingAttacks[wk] & SQUARE_BB[ps]) && !(board->kingAttacks[sk] & SQUARE_BB[ps])) {
+            table[index] = 0;
+            continue;
+        }
+        const int x = std::min(kqk->value(QUEEN, sk, wk, ps, BITBASE_WEAK_TO_MOVE),
+                               krk->value(ROOK, sk, wk, ps, BITBASE_WEAK_TO_MOVE));
+        table[index] = int8_t(x);
+        if (x < 0) {
+            const BitbaseCode before = makeBitbaseCode(PAWN, sk, wk, ps - 8, BITBASE_STRONG_TO_MOVE);
+            if (isLegalCode(before)) {
+                int8_t& slot = entry(before);
+                if (improvesWin(slot, -x - 1)) slot = int8_t(-x - 1);
+                promotionSeeds.push_back(before);
+            }
+        }
     }
 }
 
@@ -380,12 +395,17 @@ int Bitbase::winPass(int w) {
     // king, and with it the symmetry that stores the position.
     if (pieceType != PAWN) {
         const int loss = -w - 1;
-        for (const int sk : DIAGONAL_NEIGHBOURS)
+        for (const int sk : DIAGONAL_NEIGHBOURS) {
+            // The square's weak-to-move positions fill one block of 4,096
+            // entries; most cycles leave no loss of this value in it.
+            const int8_t* block = table + (symmetry->kingBits[sk] | 1 << 12);
+            if (!std::memchr(block, static_cast<unsigned char>(int8_t(loss)), 4096)) continue;
             for (int wk = 0; wk < 64; ++wk)
                 for (int ps = 0; ps < 64; ++ps) {
                     const BitbaseCode code = makeBitbaseCode(pieceType, sk, wk, ps, BITBASE_WEAK_TO_MOVE);
                     if (read(code) == loss) expandLoss(code, w, true, marked);
                 }
+        }
     }
 
     // Step 2. Every loss of this cycle.
@@ -403,6 +423,12 @@ void Bitbase::resolveUnknownAsDraw() {
 void Bitbase::generate() {
     const int64_t start = tickCount();
     initialPass();
+    if (pieceType == PAWN) promotionPass();
+    runCycles();
+    generationMs = u32(tickCount() - start);
+}
+
+void Bitbase::runCycles() {
     int v = -125, w = 124;
     int decided;
     do {
@@ -413,5 +439,25 @@ void Bitbase::generate() {
         --w;
     } while (decided != 0 && w > 0);
     if (pieceType == PAWN) resolveUnknownAsDraw();
+}
+
+Bitbase::Bitbase(Board* b) : id(KPK), board(b), pieceType(PAWN), symmetry(&PAWN_SYMMETRY) {
+    allocate();
+    const int64_t start = tickCount();
+    if (isReady()) initialPass();
     generationMs = u32(tickCount() - start);
+}
+
+void Bitbase::finishPawnTable(Bitbase* rookTable, Bitbase* queenTable) {
+    krk = rookTable;
+    kqk = queenTable;
+    if (!krk || !kqk || !krk->isReady() || !kqk->isReady()) {
+        delete[] table;
+        table = nullptr;
+    }
+    if (!isReady()) return;
+    const int64_t start = tickCount();
+    promotionPass();
+    runCycles();
+    generationMs += u32(tickCount() - start);
 }

@@ -47,12 +47,28 @@ struct BitbaseMoveList {
     BitbaseCode codes[35];
 };
 
+// The symmetry the tables store positions under, by strong-king square:
+// where it sends each square, the table-index bits of the strong king's
+// image, and whether the square is stored as it stands. KRK and KQK use the
+// eight symmetries of the board, KPK only the file mirror.
+struct BitbaseSymmetry {
+    u8 square[64][64];
+    int kingBits[64];
+    bool identity[64];
+};
+
 class Bitbase {
 public:
     // KRK (id 4) or KQK (id 5).
     Bitbase(int id, Board* board);
     // KPK (id 6); promotions are looked up in the finished KRK and KQK tables.
     Bitbase(Board* board, Bitbase* krk, Bitbase* kqk);
+    // KPK in two steps, so that the first can run while the KRK and KQK
+    // tables are still being generated: the constructor runs the initial
+    // pass without the promotions, finishPawnTable the rest. The table is
+    // the same as the one-step constructor's.
+    explicit Bitbase(Board* board);
+    void finishPawnTable(Bitbase* krk, Bitbase* kqk);
     ~Bitbase();
     Bitbase(const Bitbase&) = delete;
     Bitbase& operator=(const Bitbase&) = delete;
@@ -93,11 +109,21 @@ public:
 private:
     void allocate();
     void initialPass();
+    void promotionPass();
+    void runCycles();
     int lossPass(int v);
     int winPass(int w);
     void resolveUnknownAsDraw();
-    int8_t& entry(BitbaseCode code) { return table[symIndex(code)]; }
-    int read(BitbaseCode code) const { return table[symIndex(code)]; }
+    // The symmetry of this table's piece type.
+    const BitbaseSymmetry* symmetry;
+    int indexOf(BitbaseCode code) const {
+        const int sk = codeStrongKing(code);
+        const u8* map = symmetry->square[sk];
+        return symmetry->kingBits[sk] | codeSide(code) << 12 | map[codeWeakKing(code)] << 6 |
+               map[codePieceSquare(code)];
+    }
+    int8_t& entry(BitbaseCode code) { return table[indexOf(code)]; }
+    int read(BitbaseCode code) const { return table[indexOf(code)]; }
     u64 strongAttacks(BitbaseCode code, u64 occupied) const;
     void strongMoves(BitbaseCode code, bool backward, bool kingOnly, BitbaseMoveList& list) const;
     void weakKingMoves(BitbaseCode code, BitbaseMoveList& list) const;
