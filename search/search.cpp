@@ -93,6 +93,14 @@ void prefetchChild(Engine& engine, Move m) {
     const u64 neutral = b.sideToMove == BLACK ? key ^ z.sideKey : key;
     const EvalCache& cache = engine.evaluator->evalCache;
     __builtin_prefetch(&cache.table[neutral & cache.mask]);
+    // A pawn or king move, or the capture of a pawn, changes the pawn key
+    // (pawns and kings) and so the pawn entry the child's evaluation reads.
+    const int captured = moveCaptured(m);
+    const u64 pawnKingMove = z.pawnKingKeys[from][mover] ^ z.pawnKingKeys[to][mover] ^ z.pawnKingKeys[to][captured];
+    if (pawnKingMove) {
+        const PawnHash& pawns = engine.evaluator->pawnHash;
+        __builtin_prefetch(&pawns.table[(b.state().pawnKey ^ pawnKingMove) & pawns.mask]);
+    }
 }
 
 namespace {
@@ -224,6 +232,10 @@ int Engine::search(int ply, int depth, int ext10, int alpha, int beta, bool allo
         // can arrive while the evaluation and the pruning steps below run.
         if (ttMove && !inCheck) prefetchChild(*this, ttMove);
     }
+
+    // The capture stage reads the counter moves; their entries can arrive
+    // while the steps before it run.
+    if (!inCheck) prefetchCounterMoves(counterMoves, b);
 
     // Step 11. Static evaluation, kept in the record for the children.
     int eval = inCheck ? NO_SCORE : evaluator->evaluate();
