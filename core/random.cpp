@@ -1,0 +1,6 @@
+#include "core/random.h"
+
+RandomGenerator& sharedRandom() {
+    static RandomGenerator generator;
+    return generator;
+}
