@@ -2,9 +2,12 @@
 // engine's own search.
 //
 // The book grows from the start position, most likely positions first. A
-// position's likelihood is the chance that a game following the book reaches
-// it: the sum, over the book positions already expanded that lead to it, of
-// their likelihood times the weight of the move. Each expanded position is
+// position's likelihood is the chance that a game reaches it along the book:
+// the sum, over the book positions already expanded that lead to it, of
+// their likelihood times the weight of the move times the chance `follow`
+// that play stays in the book for one more ply (an opponent may leave it at
+// any move), so that long lines of single moves grow no more likely than
+// the positions beside them. Each expanded position is
 // analysed by a fixed-depth multi-line search from empty tables; its
 // candidates are the lines within a small window of the best, weighted by
 // their distance from it. The start position's run is fixed.
@@ -21,7 +24,7 @@
 // are taken in batch order. The book is therefore the same, byte for byte,
 // whatever the number of threads.
 //
-// Build and run from the repository root (about 35 minutes on 8 cores):
+// Build and run from the repository root (about 20 minutes on 8 cores):
 //   cmake --build build --target gen_internal_book
 //   build/gen_internal_book --threads 8 --out data/internal_book.bin < /dev/null
 // The defaults of the options below are the parameters of the committed book.
@@ -54,6 +57,9 @@ struct Options {
     int depth = 10;         // fixed search depth of every analysis
     int lines = 5;          // lines of the multi-line search
     int window = 2;         // centipawns behind the best that still count as candidates
+    int wideWindow = 12;    // the same while multi-move positions are behind their pace
+    int multiUntil = 36000; // the positions over which the multi-move ones are spread
+    int follow = 80;        // percent: the chance that play stays in the book for one more ply
     int batch = 512;        // positions analysed together
     int threads = 8;        // worker threads (no effect on the result)
     int positions = INTERNAL_BOOK_POSITIONS;
@@ -61,6 +67,10 @@ struct Options {
     int singles = 43779;    // positions with a single move
     int hashMb = 16;
     std::string out = "data/internal_book.bin";
+    // Keeps every analysis, so that a later run with other selection
+    // parameters (but the same depth, lines and hash) searches only new
+    // positions. Empty: none.
+    std::string cache;
 };
 
 constexpr int MAX_RUN = 9;
@@ -186,7 +196,7 @@ public:
 private:
     Node& nodeFor(u64 key, const std::string& fen);
     void expand(Node& node);
-    int keptLines(const Node& node);
+    int keptLines(const Node& node, int& window);
     void analyseBatch(std::vector<Node*>& batch);
     void verifyAndWrite();
     void report();
@@ -208,7 +218,43 @@ private:
     std::set<std::pair<double, u64>, std::greater<>> frontier;
     std::vector<std::unique_ptr<Engine>> engines;
     Board scratch;
+    std::unordered_map<u64, std::vector<Line>> cached;
+    FILE* cacheFile = nullptr;
+
+    void openCache();
 };
+
+// The cache file: a header line with the analysis parameters, then per
+// position its key, the number of lines and each line's move and score.
+void BookBuilder::openCache() {
+    if (opt.cache.empty()) return;
+    const std::string header = "qel book analysis depth " + std::to_string(opt.depth) + " lines " +
+                               std::to_string(opt.lines) + " hash " + std::to_string(opt.hashMb) + "\n";
+    if (FILE* in = std::fopen(opt.cache.c_str(), "rb")) {
+        std::string head(header.size(), 0);
+        if (std::fread(head.data(), 1, head.size(), in) != head.size() || head != header) {
+            std::fprintf(stderr, "%s was made with other parameters\n", opt.cache.c_str());
+            std::exit(1);
+        }
+        u64 key;
+        unsigned char n;
+        while (std::fread(&key, 8, 1, in) == 1 && std::fread(&n, 1, 1, in) == 1) {
+            std::vector<Line> lines(n);
+            if (n && std::fread(lines.data(), sizeof(Line), n, in) != n) break;
+            cached[key] = std::move(lines);
+        }
+        std::fclose(in);
+        cacheFile = std::fopen(opt.cache.c_str(), "ab");
+    } else {
+        cacheFile = std::fopen(opt.cache.c_str(), "wb");
+        if (cacheFile) std::fwrite(header.data(), 1, header.size(), cacheFile);
+    }
+    if (!cacheFile) {
+        std::fprintf(stderr, "cannot write %s\n", opt.cache.c_str());
+        std::exit(1);
+    }
+    std::fprintf(stderr, "%zu analyses cached\n", cached.size());
+}
 
 Node& BookBuilder::nodeFor(u64 key, const std::string& fen) {
     auto& slot = nodes[key];
@@ -220,18 +266,25 @@ Node& BookBuilder::nodeFor(u64 key, const std::string& fen) {
     return *slot;
 }
 
-// How many of its lines a position keeps. The lines within the window of
-// the best count, but only while multi-move positions are still wanted: once
-// there are as many as the book holds, every later (less likely) position
-// keeps its best move alone. The number of lines is also held within what
-// the remaining multi-move positions can make up, at 2 to `lines` moves each,
-// so that the moves add up exactly.
-int BookBuilder::keptLines(const Node& node) {
-    int natural = 1;
-    while (natural < int(node.lines.size()) && natural < MAX_RUN && gapAt(node, natural) <= opt.window) ++natural;
+// How many of its lines a position keeps, and the window it counts them
+// with. The lines within the window of the best count, but only while
+// multi-move positions are still wanted: once there are as many as the book
+// holds, every later (less likely) position keeps its best move alone. The
+// multi-move positions are to be spread over the first `multiUntil`
+// positions: a position taken while their count is behind that pace uses
+// the wide window, and when only as many positions are left as multi-move
+// positions are still wanted, any second line counts. The number of lines is
+// also held within what the remaining multi-move positions can make up, at 2
+// to `lines` moves each, so that the moves add up exactly.
+int BookBuilder::keptLines(const Node& node, int& window) {
     const int wantedMultis = opt.positions - opt.singles;
-    if (natural == 1 || multis >= wantedMultis) return 1;
     const int multisLeft = wantedMultis - multis;
+    const int positionsLeft = opt.positions - node.order;
+    const bool behind = int64_t(multis) * opt.multiUntil < int64_t(wantedMultis) * node.order;
+    window = positionsLeft <= multisLeft ? INT_MAX / 2 : behind ? opt.wideWindow : opt.window;
+    int natural = 1;
+    while (natural < int(node.lines.size()) && natural < MAX_RUN && gapAt(node, natural) <= window) ++natural;
+    if (natural == 1 || multisLeft <= 0) return 1;
     const int movesLeft = opt.moves - opt.singles - multiMoves;
     const int most = std::min(movesLeft - 2 * (multisLeft - 1), int(node.lines.size()));
     const int least = std::max(2, movesLeft - opt.lines * (multisLeft - 1));
@@ -247,8 +300,9 @@ void BookBuilder::expand(Node& node) {
     node.order = int(book.size());
     book.push_back(&node);
     if (&node != start) {
-        node.kept = keptLines(node);
-        node.weights = weightsFor(gapsOf(node, node.kept), opt.window);
+        int window = opt.window;
+        node.kept = keptLines(node, window);
+        node.weights = weightsFor(gapsOf(node, node.kept), std::min(window, opt.wideWindow));
     }
     if (node.kept > 1) {
         ++multis;
@@ -264,20 +318,37 @@ void BookBuilder::expand(Node& node) {
         Node& child = nodeFor(childKey, scratch.toFen());
         if (child.expanded || child.queued) continue;
         frontier.erase({child.reach, child.key});
-        child.reach += node.reach * node.weights[size_t(i)] / 100.0;
+        child.reach += node.reach * node.weights[size_t(i)] / 100.0 * opt.follow / 100.0;
         frontier.insert({child.reach, child.key});
     }
 }
 
 void BookBuilder::analyseBatch(std::vector<Node*>& batch) {
+    std::vector<Node*> todo;
+    for (Node* n : batch) {
+        auto hit = cached.find(n->key);
+        if (hit != cached.end())
+            n->lines = hit->second;
+        else
+            todo.push_back(n);
+    }
     std::atomic<size_t> next{0};
     auto work = [&](Engine* engine) {
-        for (size_t i; (i = next.fetch_add(1)) < batch.size();)
-            batch[i]->lines = analyse(*engine, batch[i]->fen, opt.depth, opt.lines);
+        for (size_t i; (i = next.fetch_add(1)) < todo.size();)
+            todo[i]->lines = analyse(*engine, todo[i]->fen, opt.depth, opt.lines);
     };
     std::vector<std::thread> workers;
     for (auto& e : engines) workers.emplace_back(work, e.get());
     for (auto& t : workers) t.join();
+    if (cacheFile) {
+        for (Node* n : todo) {
+            const unsigned char count = static_cast<unsigned char>(n->lines.size());
+            std::fwrite(&n->key, 8, 1, cacheFile);
+            std::fwrite(&count, 1, 1, cacheFile);
+            if (count) std::fwrite(n->lines.data(), sizeof(Line), count, cacheFile);
+        }
+        std::fflush(cacheFile);
+    }
 }
 
 void BookBuilder::run() {
@@ -292,6 +363,8 @@ void BookBuilder::run() {
         e.quiet = 1;
         e.outputMask = 0;
     }
+
+    openCache();
 
     // The start position with its fixed run.
     scratch.resetStateStack();
@@ -362,7 +435,11 @@ void BookBuilder::verifyAndWrite() {
         if (sum != 100) std::exit(5);
         singles += n->kept == 1;
     }
-    if (bytes.size() != size_t(opt.moves) * BOOK_ENTRY_BYTES || singles != opt.singles) std::exit(6);
+    if (bytes.size() != size_t(opt.moves) * BOOK_ENTRY_BYTES || singles != opt.singles) {
+        std::fprintf(stderr, "the book has %zu moves and %d single-move positions instead of %d and %d\n",
+                     bytes.size() / BOOK_ENTRY_BYTES, singles, opt.moves, opt.singles);
+        std::exit(6);
+    }
     FILE* f = std::fopen(opt.out.c_str(), "wb");
     if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
         std::fprintf(stderr, "cannot write %s\n", opt.out.c_str());
@@ -415,8 +492,9 @@ void BookBuilder::report() {
     }
     std::fprintf(stderr, "games that repeat a position inside the book: %d of 100000\n", repeated);
     std::sort(lengths.begin(), lengths.end());
-    std::fprintf(stderr, "book line of a game (plies): median %d, 90th percentile %d, longest of 100000 %d\n",
-                 lengths[lengths.size() / 2], lengths[lengths.size() * 9 / 10], lengths.back());
+    std::fprintf(stderr, "book line of a game (plies): shortest %d, 10th percentile %d, median %d, 90th percentile %d, longest %d\n",
+                 lengths.front(), lengths[lengths.size() / 10], lengths[lengths.size() / 2],
+                 lengths[lengths.size() * 9 / 10], lengths.back());
 }
 
 int intArgument(const char* text) {
@@ -436,11 +514,14 @@ int main(int argc, char** argv) {
     const std::map<std::string, int Options::*> numbers = {
         {"--depth", &Options::depth},   {"--lines", &Options::lines},         {"--window", &Options::window},
         {"--batch", &Options::batch},   {"--threads", &Options::threads},     {"--positions", &Options::positions},
-        {"--moves", &Options::moves},   {"--singles", &Options::singles},     {"--hash", &Options::hashMb}};
+        {"--moves", &Options::moves},   {"--singles", &Options::singles},     {"--hash", &Options::hashMb},
+        {"--wide-window", &Options::wideWindow}, {"--follow", &Options::follow}, {"--multi-until", &Options::multiUntil}};
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         if (name == "--out")
             opt.out = argv[i + 1];
+        else if (name == "--cache")
+            opt.cache = argv[i + 1];
         else if (numbers.count(name))
             opt.*numbers.at(name) = intArgument(argv[i + 1]);
         else {

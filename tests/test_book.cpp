@@ -284,34 +284,41 @@ TEST(InternalBook, HoldsItsCountsAndEveryInvariant) {
     EXPECT_EQ(reached.size(), size_t(INTERNAL_BOOK_POSITIONS));
 }
 
-// Over many new games the start position gets each of its five moves about
-// as often as its weight says: the seeds stand for new games started in
-// consecutive seconds.
+// Over many new games "go" in the start position answers each of the five
+// book moves about as often as its weight says, at once from the book. The
+// seeds stand for new games started in consecutive seconds; a new game's
+// other steps (the evaluation caches and search tables emptied) do not
+// touch the book's picks and are left out to keep the test short.
 class InternalBookPicks : public EngineSuite {};
 
-TEST_F(InternalBookPicks, StartMovesComeWithTheirWeights) {
+TEST_F(InternalBookPicks, GoAnswersTheStartMovesWithTheirWeights) {
     engine->tt.resize(1);
-    const int games = 2000;
-    std::map<u32, int> count;
-    int ply = 0;
+    const int games = 1000;
+    std::map<std::string, int> count;
     for (int game = 0; game < games; ++game) {
+        engine->board->resetStateStack();
+        engine->board->setStartPosition();
         engine->tt.clear();
         sharedRandom().seed(u32(1700000000 + game));
         engine->loadInternalBook();
-        const TTProbe p = engine->tt.probe(BOOK_MARKER_KEY, &ply);
-        ASSERT_EQ(p.depth, BOOK_DEPTH);
-        ++count[p.move];
+        ::testing::internal::CaptureStdout();
+        engine->onGo("go");
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(out.rfind("info depth 99 ", 0), 0u) << out;
+        const size_t at = out.find("\nbestmove ");
+        ASSERT_NE(at, std::string::npos) << out;
+        ++count[out.substr(at + 10, 4)];
     }
     int total = 0;
     for (const auto& [text, weight] : START_RUN) {
-        const int n = count[startMove(text)];
+        const int n = count[text];
         total += n;
         // Five standard deviations of a binomial count of this weight.
         const double expected = games * weight / 100.0;
         const double bound = 5 * std::sqrt(expected * (1 - weight / 100.0)) + 1;
         EXPECT_NEAR(n, expected, bound) << text;
     }
-    EXPECT_EQ(total, games);
+    EXPECT_EQ(total, games) << "a move outside the book's five";
 }
 
 // ---- through the real binary ----
