@@ -89,7 +89,9 @@ public:
     u64 bishopRays[64];
     u64 rookRays[64];
     u64 queenRays[64];
-    u64 kingAttacks[64];
+    // Entry 64 (no square) is empty, so a rule that asks for the squares next
+    // to a square that does not exist reads no squares.
+    u64 kingAttacks[65];
     u64 bishopMask[64];
     u64 rookMask[64];
     u64 rays[8][65];
@@ -165,7 +167,11 @@ public:
     void setStartPosition();
     void finishSetup(int castling, int epSquare, int halfmoveClock);
     void resetStateStack();
+    // Sets a FEN position; -1, with the board and its history untouched,
+    // when the text is refused.
     int setFen(const std::string& fen);
+    // Whether setFen would take the text; the board does not change.
+    bool acceptsFen(const std::string& fen) const;
     std::string toFen() const;
 
     // ---- board transforms (core/transforms.cpp) ----
@@ -174,6 +180,8 @@ public:
     // Mirrors the files; refused (false, board unchanged) when the position
     // has castling rights and force is false. Castling rights are dropped.
     bool flop(bool force);
+    // Builds the position of two lists of men (each ended by NO_SQUARE).
+    void setupFromPieceLists(const PieceListSetup& rec);
     // Whether a castling-right set holds the named right.
     static bool canCastleWK(int rights);
     static bool canCastleWQ(int rights);
@@ -187,6 +195,9 @@ public:
     // ---- legality and attack tests ----
     bool isInCheck() const;
     bool isLegalPosition() const;
+    // Whether `side`, to move, could take the enemy king in the position of
+    // these piece bitboards (indexed by piece code, entry EMPTY unused).
+    bool attacksEnemyKing(const u64 (&pieces)[13], int side) const;
     bool isAttackedByWhiteXrayKing(int s) const;
     bool isAttackedByBlackXrayKing(int s) const;
     bool exposedToWhiteSlider(int from, int to, int s) const;

@@ -14,17 +14,26 @@ bool Board::isInCheck() const {
 }
 
 // A set-up position is acceptable when each colour has exactly one king and
-// the side that has just "moved" could not be captured. Unlike the check
-// test this one counts the enemy king, so two adjacent kings are refused.
+// the side that has just "moved" could not be captured.
 bool Board::isLegalPosition() const {
     if (pieceCount[W_KING] != 1 || pieceCount[B_KING] != 1) return false;
-    const int us = sideToMove;
-    const int k = kingSquare[1 - us];
-    const int b = 6 * us;
-    return !((kingAttacks[k] & pieceBB[W_KING + b]) || (knightAttacks[k] & pieceBB[W_KNIGHT + b]) ||
-             (pawnAttacks[1 - us][k] & pieceBB[W_PAWN + b]) ||
-             (rookAttacksFrom(k, occupiedBB) & (pieceBB[W_ROOK + b] | pieceBB[W_QUEEN + b])) ||
-             (bishopAttacksFrom(k, occupiedBB) & (pieceBB[W_BISHOP + b] | pieceBB[W_QUEEN + b])));
+    return !attacksEnemyKing(pieceBB, sideToMove);
+}
+
+// Unlike the check test this one counts the king among the attackers, so two
+// adjacent kings are caught. It reads only the given bitboards and the attack
+// tables, so a position can be judged before it is set up.
+bool Board::attacksEnemyKing(const u64 (&pieces)[13], int side) const {
+    u64 occupied = 0;
+    for (int p = W_PAWN; p <= B_KING; ++p) occupied |= pieces[p];
+    const u64 king = pieces[makePiece(1 - side, KING)];
+    if (!king) return false;
+    const int k = lsb(king);
+    const int b = 6 * side;
+    return (kingAttacks[k] & pieces[W_KING + b]) || (knightAttacks[k] & pieces[W_KNIGHT + b]) ||
+           (pawnAttacks[1 - side][k] & pieces[W_PAWN + b]) ||
+           (rookAttacksFrom(k, occupied) & (pieces[W_ROOK + b] | pieces[W_QUEEN + b])) ||
+           (bishopAttacksFrom(k, occupied) & (pieces[W_BISHOP + b] | pieces[W_QUEEN + b]));
 }
 
 bool Board::isAttackedByWhiteXrayKing(int s) const { return isAttackedByXrayKing<WHITE>(s); }

@@ -168,22 +168,30 @@ int checkFen(const std::string& fen) {
     return 0;
 }
 
-// Sets the position of a FEN text; 0 on success, -1 when the text is refused.
-// Every fault that the text alone shows is found before the board changes.
-// Only an illegal position (the side not to move in check, the kings side by
-// side) is found after the set-up; then the previous position is set again
-// directly, with its castling rights, en-passant square and halfmove clock,
-// and only its history is lost.
-int Board::setFen(const std::string& fen) {
+namespace {
+
+// A position read from a FEN text and found sound, not yet on any board.
+struct FenPosition {
+    int mailbox[64];
+    int side;
+    int castling;
+    int ep;
+    int ply;
+    int clock;
+};
+
+// Reads a FEN text completely, down to the legality of the position, without
+// changing the board: the board lends only its attack tables. False on any
+// fault, so that a caller can refuse the text before anything has changed.
+bool readFen(const Board& board, const std::string& fen, FenPosition& out) {
     // Step 1. Screen the text.
-    if (checkFen(fen) != 0) return -1;
+    if (checkFen(fen) != 0) return false;
     std::string text = fen;
     const std::vector<std::string> fields = splitString(text, " ");
-    int mailbox[64];
-    readPlacement(fields[0], mailbox);
+    readPlacement(fields[0], out.mailbox);
 
     // Step 2. Side to move.
-    const int side = fields[1] == "b" ? BLACK : WHITE;
+    out.side = fields[1] == "b" ? BLACK : WHITE;
 
     // Step 3. Castling: every letter K, Q, k, q anywhere in the field.
     int castling = 0;
@@ -194,56 +202,55 @@ int Board::setFen(const std::string& fen) {
             if (ch == 'k') castling |= CASTLE_BK;
             if (ch == 'q') castling |= CASTLE_BQ;
         }
-    castling = plausibleCastling(mailbox, castling);
+    out.castling = plausibleCastling(out.mailbox, castling);
 
     // Step 4. En-passant square: a field of two characters or more must start
     // with a file and rank 3 or 6; the square is then kept only when the
     // board shows the double step.
-    int ep = NO_SQUARE;
+    out.ep = NO_SQUARE;
     if (fields.size() > 3 && fields[3].size() >= 2) {
         const char fileChar = fields[3][0], rankChar = fields[3][1];
-        if (fileChar < 'a' || fileChar > 'h' || (rankChar != '3' && rankChar != '6')) return -1;
-        ep = 8 * (rankChar - '1') + (fileChar - 'a');
-        ep = plausibleEpSquare(mailbox, side, ep);
+        if (fileChar < 'a' || fileChar > 'h' || (rankChar != '3' && rankChar != '6')) return false;
+        out.ep = plausibleEpSquare(out.mailbox, out.side, 8 * (rankChar - '1') + (fileChar - 'a'));
     }
 
     // Step 5. Game ply from the clamped full-move number; without a sixth
     // field it stays 0, also with Black to move.
-    int ply = 0;
+    out.ply = 0;
     if (fields.size() > 5) {
         const int fullMove = std::clamp(parseIntStream(fields[5]), 1, MAX_FULLMOVE_NUMBER);
-        ply = 2 * (fullMove - 1) + (side == BLACK ? 1 : 0);
+        out.ply = 2 * (fullMove - 1) + (out.side == BLACK ? 1 : 0);
     }
 
     // Step 6. Halfmove clock, never more than the half-moves played.
-    int clock = 0;
-    if (fields.size() > 4) clock = std::clamp(parseIntStream(fields[4]), 0, ply);
+    out.clock = 0;
+    if (fields.size() > 4) out.clock = std::clamp(parseIntStream(fields[4]), 0, out.ply);
 
-    // Step 7. Keep what a failure must restore.
-    int savedSquares[64];
-    std::copy(squares, squares + 64, savedSquares);
-    const int savedSide = sideToMove, savedPly = gamePly;
-    const StateRecord& current = state();
-    const int savedCastling = current.castling & ALL_CASTLING;
-    const int savedClock = current.halfmoveClock;
-    // A freshly reset stack holds square 0 for "no en-passant square".
-    const int e = current.epSquare;
-    const int savedEp = e >= 0 && e < 64 && EP_VICTIM[e] != NO_SQUARE ? e : int(NO_SQUARE);
+    // Step 7. A position that cannot arise: the side to move could take the
+    // enemy king (the kings are known to be one each from the placement).
+    u64 pieces[13] = {};
+    for (int s = 0; s < 64; ++s)
+        if (out.mailbox[s] != EMPTY) pieces[out.mailbox[s]] |= SQUARE_BB[s];
+    return !board.attacksEnemyKing(pieces, out.side);
+}
 
-    // Step 8. Set up the new position.
-    std::copy(mailbox, mailbox + 64, squares);
-    sideToMove = side;
-    gamePly = ply;
-    finishSetup(castling, ep, clock);
+}  // namespace
 
-    // Step 9. Refuse a position that cannot arise, putting the old one back.
-    if (!isLegalPosition()) {
-        std::copy(savedSquares, savedSquares + 64, squares);
-        sideToMove = savedSide;
-        gamePly = savedPly;
-        finishSetup(savedCastling, savedEp, savedClock);
-        return -1;
-    }
+bool Board::acceptsFen(const std::string& fen) const {
+    FenPosition position;
+    return readFen(*this, fen, position);
+}
+
+// Sets the position of a FEN text; 0 on success, -1 when the text is refused.
+// The whole text is read and judged before the board changes, so a refused
+// text leaves the position and its history exactly as they were.
+int Board::setFen(const std::string& fen) {
+    FenPosition position;
+    if (!readFen(*this, fen, position)) return -1;
+    std::copy(position.mailbox, position.mailbox + 64, squares);
+    sideToMove = position.side;
+    gamePly = position.ply;
+    finishSetup(position.castling, position.ep, position.clock);
     return 0;
 }
 

@@ -1,7 +1,10 @@
 // Board transforms: the colour flip (ranks mirrored, colours swapped) and
 // the file mirror, used by the evaluation symmetry test and the "flip" and
-// "flop" commands; and the castling-right tests.
+// "flop" commands; the set-up from lists of men, used by the passed-pawn
+// test; and the castling-right tests.
 #include "core/board.h"
+
+#include <cassert>
 
 // Mirrors the board between ranks 4 and 5 and swaps the colours, so that the
 // position is the same game seen from the other side. The history restarts.
@@ -61,6 +64,30 @@ bool Board::flop(bool force) {
     gamePly = 1;
     finishSetup(0, newEp, clock);
     return true;
+}
+
+// Builds a position from two lists of men; each list ends at its first
+// NO_SQUARE or after 17 entries. The history restarts at game ply 0.
+void Board::setupFromPieceLists(const PieceListSetup& rec) {
+    // Step 1.
+    for (int& piece : squares) piece = EMPTY;
+
+    // Step 2. Type t is the White piece code t and the Black code t + 6.
+    for (int i = 0; i < 17 && rec.whiteSquares[i] != NO_SQUARE; ++i) {
+        assert(rec.whiteSquares[i] >= 0 && rec.whiteSquares[i] < 64 && rec.whiteTypes[i] >= PAWN &&
+               rec.whiteTypes[i] <= KING);
+        squares[rec.whiteSquares[i]] = makePiece(WHITE, rec.whiteTypes[i]);
+    }
+    for (int i = 0; i < 17 && rec.blackSquares[i] != NO_SQUARE; ++i) {
+        assert(rec.blackSquares[i] >= 0 && rec.blackSquares[i] < 64 && rec.blackTypes[i] >= PAWN &&
+               rec.blackTypes[i] <= KING);
+        squares[rec.blackSquares[i]] = makePiece(BLACK, rec.blackTypes[i]);
+    }
+
+    // Steps 3 and 4.
+    sideToMove = rec.side != 0 ? BLACK : WHITE;
+    gamePly = 0;
+    finishSetup(rec.castling, rec.ep, 0);
 }
 
 bool Board::canCastleWK(int rights) { return (rights & CASTLE_WK) != 0; }

@@ -8,6 +8,7 @@
 
 #include "core/bitboard.h"
 #include "core/board.h"
+#include "endgame/recognizers.h"
 #include "eval/evaluator.h"
 
 namespace {
@@ -47,11 +48,14 @@ bool attacksEnemyMan(const Board& b) {
 
 }  // namespace
 
-// The KPK table reads the finished KRK and KQK tables for its promotions, so
-// the order of generation is fixed.
+// The two constant tables are unpacked first. The KPK table reads the
+// finished KRK and KQK tables for its promotions, so the order of generation
+// is fixed.
 // A work array that cannot grow during the generation ends the start-up in
 // the same way as a table that cannot be allocated.
 EndgameTables::EndgameTables(Board* board) {
+    blockedPawns.unpack();
+    krkpDraws.unpack();
     tbHits = 0;
     const char* building = "KRK";
     try {
@@ -82,9 +86,34 @@ bool isRecognizedDraw(const Evaluator& evaluator) {
         case KBKN:
         case KBKB:
             return !st.inCheck;
-        // The signatures with rule-based recognisers are dispatched here as
-        // those recognisers are written; until then they make no claim, as
-        // every other id does.
+        case KNNK: return isDrawKNNK(evaluator);
+        case KRKP: return isDrawKRKP(evaluator);
+        case KRKN: return isDrawKRKN(evaluator);
+        case KRKB: return isDrawKRKB(evaluator);
+        case KRKR: return isDrawKRKR(evaluator);
+        case KBKP: return isDrawKBKP(evaluator);
+        case KNKP: return isDrawKNKP(evaluator);
+        case KBPK: return isDrawKBPK(evaluator);
+        case KQKP: return isDrawKQKP(evaluator);
+        case KQKQ: return isDrawKQKQ(evaluator);
+        case KNNKN:
+        case KNNKB: return isDrawKNNKMinor(evaluator);
+        case KBPKP: return isDrawKBPKP(evaluator);
+        case KBNKN: return isDrawKBNKN(evaluator);
+        case KBNKB: return isDrawKBNKB(evaluator);
+        case KBBKB: return isDrawKBBKB(evaluator);
+        case KNNKR:
+        case KBNKR:
+        case KBBKR: return isDrawTwoMinorsKR(evaluator);
+        case KRNKR: return isDrawKRNKR(evaluator);
+        case KRBKR: return isDrawKRBKR(evaluator);
+        case KRPKR: return isDrawKRPKR(evaluator);
+        case KBPPK: return isDrawKBPK(evaluator);
+        case KPPKP: return isDrawKPPKP(evaluator);
+        case KPPKN: return isDrawKPPKN(evaluator);
+        case KPPKB: return isDrawKPPKB(evaluator);
+        // Every other id (KQKR, KBNK, KBBK, KBBKN, the three-man and the
+        // unknown signatures) makes no claim.
         default:
             return false;
     }

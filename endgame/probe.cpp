@@ -25,8 +25,5 @@ int EndgameTables::probeBitbase(int piece, int pieceSquare, int whiteKing, int b
     if (!table) return 0;
 
     // Step 3. The score of the stored value.
-    const int v = table->value(PIECE_TYPE[piece], strongKing, weakKing, pieceSquare, side);
-    if (v > 0) return 2 * v - ply + BITBASE_WIN_BASE;
-    if (v < 0) return 2 * v + ply - BITBASE_LOSS_BASE;
-    return 0;
+    return bitbaseScore(table->value(PIECE_TYPE[piece], strongKing, weakKing, pieceSquare, side), ply);
 }

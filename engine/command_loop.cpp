@@ -1,11 +1,10 @@
-#include <chrono>
-#include <thread>
-
 #include "engine/engine.h"
 
+// With no line waiting, the wait ends the moment the reader hands one over
+// (or after sleepMs), and the next call takes it; sleepMs 0 only looks.
 bool Engine::pollInput(int sleepMs) {
     if (!input.hasPendingLine()) {
-        if (sleepMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+        if (sleepMs > 0) input.waitForLine(sleepMs);
         return true;
     }
     std::string line = input.takeLine();
@@ -13,7 +12,10 @@ bool Engine::pollInput(int sleepMs) {
     return dispatchCommand(line);
 }
 
+// The tables are mapped in while the engine waits for its first commands,
+// after the banner is out, so that no search pays for it.
 void Engine::commandLoop() {
+    warmUpTables(true);
     while (pollInput(10)) {
     }
 }

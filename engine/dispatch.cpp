@@ -1,5 +1,6 @@
 #include "core/format.h"
 #include "engine/engine.h"
+#include "tools/small_commands.h"
 
 void reportUnknownCommand(const std::string& word) { sendLine("Unknown command : " + word); }
 
@@ -10,9 +11,22 @@ namespace {
 // The commands that must not act on a running search.
 bool isHeldBackWhileSearching(const std::string& word) {
     static const char* const HELD_BACK[] = {"position", "go", "reset", "setoption", "ucinewgame", "perft",
-                                            "perftTT", "perfttt", "ttperft", "divide", "evaltest"};
+                                            "perftTT", "perfttt", "ttperft", "divide", "evaltest",
+                                            "benchmark", "bench", "analyze", "passers", "flip", "flop",
+                                            "runepd", "runcmdfile", "loadepd", "nps", "vorn70", "profile"};
     for (const char* held : HELD_BACK)
         if (word == held) return true;
+    return false;
+}
+
+// The commands that never touch the transposition table or the evaluation
+// caches, and so need not wait for their first mapping to finish; "quit"
+// ends the mapping instead. Every other command waits, "isready" included, so
+// that its "readyok" means a search can start at full speed.
+bool leavesTablesAlone(const std::string& word) {
+    static const char* const TABLE_FREE[] = {"quit", "stop", "uci", "ponderhit", "position", "showoption"};
+    for (const char* free : TABLE_FREE)
+        if (word == free) return true;
     return false;
 }
 
@@ -25,6 +39,7 @@ bool Engine::dispatchCommand(const std::string& line) {
     std::string text = line;
     std::vector<std::string> tokens = splitString(text, " ");
     const std::string& word = tokens[0];
+    if (!leavesTablesAlone(word)) warmUp.wait();
 
     // While a "go" runs (its ponder wait included) the commands that would
     // change the position, the tables, the options or the limits the search
@@ -69,6 +84,13 @@ bool Engine::dispatchCommand(const std::string& line) {
         if (quitRequested) return false;
     } else if (word == "ponderhit") {
         onPonderHit();
+    } else if (word == "benchmark") {
+        onBenchmark(line);
+        if (quitRequested) return false;
+    } else if (word == "bench") {
+        // The program ends once the report is out.
+        onBench();
+        return false;
     } else if (word == "perft") {
         onPerft(line);
     } else if (word == "perftTT" || word == "perfttt" || word == "ttperft") {
@@ -77,8 +99,40 @@ bool Engine::dispatchCommand(const std::string& line) {
         onDivide(line);
     } else if (word == "evaltest") {
         onEvalTest(line);
+    } else if (word == "analyze") {
+        onAnalyze(line);
+    } else if (word == "move") {
+        onMove(MOVE_COMMAND_WORD);
+    } else if (word == "build-eg-epds") {
+        onBuildEgEpds();
+    } else if (word == "print") {
+        onPrint();
+    } else if (word == "eval") {
+        onEval(line);
+    } else if (word == "verify") {
+        onVerify();
+    } else if (word == "passers") {
+        onPassers(line);
+    } else if (word == "flip") {
+        onFlip();
+    } else if (word == "flop") {
+        onFlop();
+    } else if (word == "runepd") {
+        onRunEpd(line);
+    } else if (word == "runcmdfile") {
+        onRunCmdFile(line);
+    } else if (word == "loadepd") {
+        onLoadEpd(line);
+    } else if (word == "nps") {
+        sendLine("info benchmark bm_nps " + std::to_string(5 * npsProbe()));
+    } else if (word == "vorn70") {
+        onVorn70();
+    } else if (word == "profile") {
+        onProfile();
     } else {
         reportUnknownCommand(word);
     }
-    return true;
+    // A "quit" that a tool's search took from the input ends the program
+    // once the tool has returned.
+    return !quitRequested;
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "core/format.h"
 #include "core/names.h"
@@ -61,12 +63,28 @@ Engine::Engine() {
     sendLine(engineName() + " [" + RELEASE_DATE + "]");
 }
 
-// Shut-down in reverse order; the input reader, a member, goes last.
+// Shut-down in reverse order; the input reader, a member, goes last. A
+// warm-up still touching the tables is ended before they are freed.
 Engine::~Engine() {
+    warmUp.cancel();
     delete endgameTables;
     delete pv;
     delete evaluator;
     delete board;
+}
+
+// At start-up every region is fresh zeroed memory. After a resize only the
+// new table is; the caches, mapped in by then, are in use and left alone.
+void Engine::warmUpTables(bool evaluationCaches) {
+    std::vector<TableWarmUp::Region> regions = {
+        {tt.entries, size_t(tt.bucketCount) * TranspositionTable::BUCKET_BYTES}};
+    if (evaluationCaches) {
+        const Evaluator& e = *evaluator;
+        regions.push_back({e.evalCache.table, size_t(e.evalCache.mask + 1) * sizeof(*e.evalCache.table)});
+        regions.push_back({e.pawnHash.table, size_t(e.pawnHash.mask + 1) * sizeof(*e.pawnHash.table)});
+        regions.push_back({e.materialHash.table, size_t(e.materialHash.mask + 1) * sizeof(*e.materialHash.table)});
+    }
+    warmUp.start(std::move(regions));
 }
 
 // The reset behind "ucinewgame" and "Clear Hash": every table a new game

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/board.h"
 #include "engine/input_reader.h"
+#include "engine/table_warmup.h"
 #include "endgame/endgame_tables.h"
 #include "eval/evaluator.h"
 #include "search/ordering.h"
@@ -32,7 +34,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Takes one pending input line, if any, and dispatches it; with none it
-    // sleeps sleepMs milliseconds. False means the program is to end.
+    // waits up to sleepMs milliseconds for one. False means the program is
+    // to end.
     bool pollInput(int sleepMs);
     void commandLoop();
 
@@ -47,6 +50,11 @@ public:
     // search tables that a new game starts without.
     void clearHashTables();
 
+    // Maps the transposition table, and with evaluationCaches the evaluation
+    // caches, in on a helper thread; every command that may read or write
+    // them waits for it first (Engine::dispatchCommand).
+    void warmUpTables(bool evaluationCaches);
+
     // The move-tree counters "perft", "perftTT" and "divide" (given the whole line).
     void onPerft(const std::string& line);
     void onPerftTT(const std::string& line);
@@ -54,6 +62,39 @@ public:
 
     // The evaluation symmetry test "evaltest" (given the whole line).
     void onEvalTest(const std::string& line);
+
+    // "bench": the built-in positions searched from fresh games and a
+    // report; the program ends after it. "benchmark" (given the whole line):
+    // the built-in EPD lines searched and scored, with result files.
+    void onBench();
+    void onBenchmark(const std::string& line);
+
+    // The EPD commands (tools/epd_runs.cpp), given the whole line: "loadepd"
+    // keeps a file's valid lines in storedEpds, "runepd" searches a file's
+    // (or the stored) positions and counts the best moves found.
+    int onLoadEpd(const std::string& line);
+    int onRunEpd(const std::string& line);
+
+    // The passed-pawn test "passers" (given the whole line).
+    void onPassers(const std::string& line);
+
+    // "analyze" (given the whole line): every root move searched and listed;
+    // "nps": the node count of a 200 ms search of a fixed position; "vorn70"
+    // and "profile": fixed searches and a fixed script of commands.
+    void onAnalyze(const std::string& line);
+    u64 npsProbe();
+    void onVorn70();
+    void onProfile();
+
+    // "print" (the board display), "flip" and "flop" (tools/).
+    void onPrint();
+    void onFlip();
+    void onFlop();
+
+    // "runcmdfile" (given the whole line), and the run of one command file
+    // that it and the CommandFile option share.
+    int onRunCmdFile(const std::string& line);
+    int runCommandFile(const std::string& path, bool quietRun);
 
     // The "position" command (given the whole line), "ucinewgame" and "reset".
     void onPosition(const std::string& line);
@@ -106,6 +147,7 @@ public:
 
     InputReader input;
     TranspositionTable tt;
+    TableWarmUp warmUp;
     // The search's ordering tables; the evaluator reads the history too.
     KillerSlots killers[KILLER_PLIES] = {};
     CounterMoveTable counterMoves = {};
@@ -130,11 +172,19 @@ public:
     int multiPv = 1;
     std::string bookFile;
 
+    // The lines "loadepd" stored, and the command files running now
+    // (outermost first), which a file must not run again.
+    std::vector<std::string> storedEpds;
+    std::vector<std::string> runningCommandFiles;
+
     u8 stop = 1;
     int pondering = 0;
+    // 1 while a "go infinite" has not received "stop" or "quit": a search
+    // that ends by itself holds its best move back until one of them comes.
+    int infinite = 0;
     int quiet = 0;
 
-    // The input poll of a running search: nodes between two polls, nodes
+    // The time checks of a running search: nodes between two checks, nodes
     // left until the next one, and the limits of the running "go".
     int pollInterval = 0;
     int pollCountdown = 0;

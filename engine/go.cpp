@@ -29,6 +29,7 @@ struct GoLimits {
     int moveTime = -1;
     int depth = 100;
     bool ponder = false;
+    bool infinite = false;
 };
 
 // A keyword that takes a value, where the value goes and what an unreadable
@@ -40,6 +41,10 @@ struct GoKeyword {
 };
 
 constexpr int UNREADABLE_LONG = 9999999;
+
+// A mate in more moves than this would ask for more plies than a search can
+// go deep; such a mate search gets the deepest depth instead.
+constexpr int MAX_MATE_MOVES = TranspositionTable::MAX_DEPTH / 2;
 
 constexpr GoKeyword GO_KEYWORDS[] = {
     {"wtime", &GoLimits::wtime, 0},
@@ -55,7 +60,9 @@ constexpr GoKeyword GO_KEYWORDS[] = {
 
 // Reads the keywords from token 1 on. A keyword that ends the line has no
 // value and is ignored; a keyword with a value consumes it; every other
-// token is skipped. A keyword given twice keeps its last value.
+// token is skipped. A keyword given twice keeps its last value. Wherever
+// "infinite" stands as a keyword, with or without a value, the search is
+// an analysis that answers only on "stop".
 GoLimits parseGoLine(const std::string& line) {
     std::string text = line;
     const std::vector<std::string> tokens = splitString(text, " ");
@@ -65,6 +72,7 @@ GoLimits parseGoLine(const std::string& line) {
             limits.ponder = true;
             continue;
         }
+        if (tokens[i] == "infinite") limits.infinite = true;
         for (const GoKeyword& k : GO_KEYWORDS) {
             if (tokens[i] != k.word) continue;
             if (i + 1 < tokens.size()) {
@@ -75,7 +83,8 @@ GoLimits parseGoLine(const std::string& line) {
         }
     }
     // A mate in N moves needs 2N plies, whatever "depth" said.
-    if (limits.mate > 0) limits.depth = 2 * limits.mate;
+    if (limits.mate > 0)
+        limits.depth = limits.mate > MAX_MATE_MOVES ? TranspositionTable::MAX_DEPTH : 2 * limits.mate;
     return limits;
 }
 
@@ -110,6 +119,7 @@ void Engine::onGo(const std::string& line) {
     // Step 2. The limits of the line.
     const GoLimits limits = parseGoLine(line);
     if (limits.ponder) pondering = 1;
+    infinite = limits.infinite ? 1 : 0;
 
     // Step 3 and 4. The time control of this search.
     TimeControl control(limits.wtime, limits.btime, board->sideToMove, limits.winc, limits.binc, limits.movesToGo,
@@ -127,8 +137,9 @@ void Engine::onGo(const std::string& line) {
 
     if (move == 0) {
         // Step 8. No legal move: the answer comes at once, pondering or not,
-        // and leaves the engine idle.
+        // infinite or not, and leaves the engine idle.
         pondering = 0;
+        infinite = 0;
         sendLine("bestmove (none) ponder (none)");
     } else {
         // Step 9. The reply is fixed before any waiting.
@@ -137,8 +148,8 @@ void Engine::onGo(const std::string& line) {
         if (!ponderText.empty()) reply += " ponder " + ponderText;
 
         // Step 10. A ponder search that finished on its own waits for
-        // "ponderhit" or "stop".
-        if (pondering == 1) waitWhilePondering();
+        // "ponderhit" or "stop", an infinite one for "stop".
+        if (pondering == 1 || infinite == 1) waitWhilePondering();
 
         // Step 11. The reply and the totals of the whole "go".
         send(OUTPUT_ALWAYS, reply);
@@ -150,15 +161,18 @@ void Engine::onGo(const std::string& line) {
     timeControl = nullptr;
 }
 
+// "ponderhit" ends the wait of a ponder search, but not that of an infinite
+// one, which is still an analysis after it.
 void Engine::waitWhilePondering() {
-    while (pondering == 1) pollInput(10);
+    while (pondering == 1 || infinite == 1) pollInput(10);
 }
 
 // A running search sees the flag at its next node and returns its best move
-// so far; a ponder wait ends; an idle engine shows nothing.
+// so far; a ponder or infinite wait ends; an idle engine shows nothing.
 void Engine::onStop() {
     stop = 1;
     pondering = 0;
+    infinite = 0;
 }
 
 // From now on the time limits apply, measured from the start of the "go",

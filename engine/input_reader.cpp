@@ -1,6 +1,7 @@
 #include "engine/input_reader.h"
 
 #include <cerrno>
+#include <chrono>
 #include <utility>
 
 #include <poll.h>
@@ -69,6 +70,14 @@ std::string InputReader::takeLine() {
     hasLine.store(0, std::memory_order_release);
     hasLine.notify_one();
     return line;
+}
+
+// The predicate is checked under the lock that publish also takes, so a line
+// published between the check and the wait still wakes this thread.
+void InputReader::waitForLine(int maxMs) {
+    std::unique_lock<std::mutex> lock(handOverLock);
+    handOver.wait_for(lock, std::chrono::milliseconds(maxMs),
+                      [this] { return hasLine.load(std::memory_order_acquire) != 0; });
 }
 
 long InputReader::readOnce(char* buf) {
@@ -147,7 +156,11 @@ bool InputReader::waitForEmptyMailbox() {
 
 void InputReader::publish(std::string line) {
     pending = std::move(line);
-    hasLine.store(1, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(handOverLock);
+        hasLine.store(1, std::memory_order_release);
+    }
+    handOver.notify_one();
 }
 
 // Empty lines are dropped here and never reach the main thread. At end of

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -47,6 +49,10 @@ public:
 
     // Main thread: takes the waiting line, or returns "" when there is none.
     std::string takeLine();
+
+    // Main thread: returns as soon as a line is waiting in the mailbox, or
+    // after maxMs milliseconds when none arrives; it does not take the line.
+    void waitForLine(int maxMs);
 
     // Reader thread only: cuts the next line out of the bytes read so far,
     // reading once if no complete line is there. Returns "" when no line is
@@ -95,6 +101,11 @@ private:
     std::string pending;
     // Set by the destructor to end the reader thread.
     std::atomic<uint8_t> quit{0};
+    // Wakes the main thread when the reader fills the mailbox. The flag
+    // above is the hand-over itself; the lock only makes sure that a main
+    // thread about to wait cannot miss the wake-up.
+    std::mutex handOverLock;
+    std::condition_variable handOver;
 
     // Declared last so that every field above exists before the thread runs.
     std::thread thread;

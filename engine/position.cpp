@@ -54,9 +54,10 @@ void makeGameMove(Board& board, Move m) {
 }
 
 // Sets the position of a "position" line and plays its moves. The FEN is
-// screened before anything changes, so a bad one leaves the old position and
-// its history alone; a move text that is unreadable or illegal is reported and
-// skipped, and the moves after it are still played.
+// read and judged in full before anything changes, so a refused one leaves
+// the old position and its history exactly as they were; a move text that is
+// unreadable or illegal is reported and skipped, and the moves after it are
+// still played.
 void Engine::onPosition(const std::string& line) {
     if (!stop) {
         sendLine("Command position" + SEARCHING_REFUSAL);
@@ -73,10 +74,22 @@ void Engine::onPosition(const std::string& line) {
     }
     bool fromFen = tokens[1] == "fen";
 
-    // Step 2. Screen the placement and side-to-move fields of a FEN.
-    if (fromFen && (n < 4 || checkFen(tokens[2] + " " + tokens[3]) != 0)) {
-        sendLine("Invalid FEN string !");
-        return;
+    // Step 2. The FEN text: at most six fields, ending before "moves". The
+    // placement and side-to-move fields are screened first; then the whole
+    // text must describe a position the board takes, which is known before
+    // the history is dropped below.
+    size_t next = 2;
+    std::string fen;
+    if (fromFen) {
+        if (n < 4 || checkFen(tokens[2] + " " + tokens[3]) != 0) {
+            sendLine("Invalid FEN string !");
+            return;
+        }
+        while (next < n && next < 2 + MAX_FEN_FIELDS && tokens[next] != "moves") fen += tokens[next++] + " ";
+        if (!board->acceptsFen(fen)) {
+            sendLine("Invalid FEN string !");
+            return;
+        }
     }
 
     // Step 3. The table keeps its entries; only the fill count starts again.
@@ -85,18 +98,11 @@ void Engine::onPosition(const std::string& line) {
     // Step 4. The previous game's history is dropped.
     board->resetStateStack();
 
-    // Step 5. The position itself.
-    size_t next = 2;
-    if (!fromFen) {
+    // Step 5. The position itself; the FEN was accepted above.
+    if (!fromFen)
         board->setStartPosition();
-    } else {
-        std::string fen;
-        while (next < n && next < 2 + MAX_FEN_FIELDS && tokens[next] != "moves") fen += tokens[next++] + " ";
-        if (board->setFen(fen) != 0) {
-            sendLine("Invalid FEN string !");
-            return;
-        }
-    }
+    else
+        board->setFen(fen);
 
     // Step 6. Only the keyword "moves" may follow the position.
     if (next < n && tokens[next] != "moves") {

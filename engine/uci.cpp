@@ -67,6 +67,18 @@ bool isValuelessButtonLine(const std::vector<std::string>& tokens) {
     return name == "CLEAR HASH";
 }
 
+// Everything after the "value" keyword of a "setoption" line as it was
+// typed: for a file name that may hold blanks and capitals.
+std::string rawValueText(const std::string& line) {
+    std::string text = line;
+    const std::vector<std::string> tokens = splitString(text, " ");
+    size_t i = 3;
+    while (i < tokens.size() && upperCased(tokens[i]) != "VALUE") ++i;
+    std::string value;
+    for (size_t k = i + 1; k < tokens.size(); ++k) value += (k > i + 1 ? " " : "") + tokens[k];
+    return value;
+}
+
 // Sets or clears one output category in the mask.
 void setOutputBit(int& mask, int category, bool on) {
     if (on)
@@ -164,7 +176,10 @@ void Engine::onSetOption(const std::string& line) {
         ponderOption = parseCheckValue(value);
     } else if (name == "HASH") {
         hashMb = boundHashMegabytes(stringToInt(value, DEFAULT_HASH_MB));
+        const TTEntry* before = tt.entries;
         tt.resize(u64(hashMb));
+        // A new table is fresh memory again.
+        if (tt.entries != before) warmUpTables(false);
     } else if (name == "CLEAR HASH") {
         clearHashTables();
     } else if (name == "OWNBOOK") {
@@ -179,11 +194,12 @@ void Engine::onSetOption(const std::string& line) {
         // No upper bound: a value above the advertised maximum stays as set.
         multiPv = std::max(stringToInt(value, DEFAULT_MULTI_PV), MIN_MULTI_PV);
     } else if (name == "COMMANDFILE") {
-        if (!fileExists(value)) {
-            sendLine("File: " + value + " not found");
-        }
-        // An existing file is accepted; the engine has no command-file runner
-        // yet, so its commands are not run.
+        // The whole value is the file's name, blanks and case as given.
+        const std::string path = rawValueText(line);
+        if (fileExists(path))
+            runCommandFile(path, true);
+        else
+            sendLine("File: " + path + " not found");
     } else if (name == "CONSOLE MODE") {
         consoleMode = parseCheckValue(value);
     }

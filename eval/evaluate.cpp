@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "core/bitboard.h"
+#include "endgame/endgame_tables.h"
+#include "endgame/krkp.h"
+#include "endgame/scorers.h"
 #include "eval/evaluator.h"
 
 namespace {
@@ -33,10 +36,21 @@ int Evaluator::evaluate() {
     const Board& b = *board;
     const StateRecord& st = b.state();
 
-    // Step 1. Recognised endgames. The draw recognisers and the special
-    // scorers (KBNK, KRKP, KQKP, KQKR, KRPKR) join this dispatch as they are
-    // written; until then those ids take the full evaluation.
-    if (st.endgameId != UNKNOWN && usesEndgameVariant(st.endgameId)) return evaluateEndgame();
+    // Step 1. Recognised endgames: a known draw scores 0; a few endings have
+    // a scorer of their own, and the rest with few pieces the endgame-only
+    // variant.
+    if (st.endgameId != UNKNOWN) {
+        if (isRecognizedDraw(*this)) return 0;
+        switch (st.endgameId) {
+        case KBNK: return evalKBNK(*this);
+        case KRKP: return evalKRKP(*this);
+        case KQKP: return evalKQKP(*this);
+        case KQKR: return evalKQKR(*this);
+        case KRPKR: return evalKRPKR(*this);
+        default:
+            if (usesEndgameVariant(st.endgameId)) return evaluateEndgame();
+        }
+    }
 
     // Step 2. Phase and tempo.
     const int gamePhase = phaseOfBoard();

@@ -199,16 +199,17 @@ int Evaluator::pawnRace(int minMoves[2]) {
             const int r = std::max(relativeRank(c, p), 3);
             const u64 path = b.rays[north][p];
             int n = 2 * (8 - r + popCount(path & b.colorBB[c])) - stm;
-            if (n <= minMoves[them]) {
-                // Each enemy pawn in front is exchanged against one own
-                // neighbour pawn; far-away partners cost plies.
-                u64 helpers = ownPawns & AdjacentFilesMask[p];
-                for (u64 sentries = PassedPawnMask[c][p] & enemyPawns; sentries && helpers;) {
-                    const int s = popLsb(sentries);
-                    const int partner = c == WHITE ? msb(helpers) : lsb(helpers);
-                    helpers &= ~SQUARE_BB[partner];
-                    n += 2 * std::max(0, DistanceTable[s][partner] - 2);
-                }
+            // A candidate slower than the enemy's fastest passer cannot win
+            // the race, so it never counts.
+            if (n > minMoves[them]) continue;
+            // Each enemy pawn in front is exchanged against one own neighbour
+            // pawn; far-away partners cost plies.
+            u64 helpers = ownPawns & AdjacentFilesMask[p];
+            for (u64 sentries = PassedPawnMask[c][p] & enemyPawns; sentries && helpers;) {
+                const int s = popLsb(sentries);
+                const int partner = c == WHITE ? msb(helpers) : lsb(helpers);
+                helpers &= ~SQUARE_BB[partner];
+                n += 2 * std::max(0, DistanceTable[s][partner] - 2);
             }
             if (2 * DistanceTable[ek][promotionSquare(c, p)] - 2 > n) race[c] = std::min(race[c], n);
         }

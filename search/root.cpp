@@ -16,6 +16,7 @@
 #include "core/board.h"
 #include "core/format.h"
 #include "core/notation.h"
+#include "engine/console_output.h"
 #include "engine/engine.h"
 #include "engine/output.h"
 #include "eval/weights.h"
@@ -37,6 +38,13 @@ std::string takeTbHits(EndgameTables& tables) {
     const u32 hits = tables.tbHits;
     tables.tbHits = 0;
     return uintToString(hits);
+}
+
+// The console display of a depth, in place of its info line; console mode
+// shows no MultiPV lines.
+std::string consoleDepthText(Engine& engine, const IterationCounters& counters, int score) {
+    return consoleInfoLine(counters, scoreText(score, *engine.board),
+                           pvToNumberedSan(engine.pv, engine.board->gamePly));
 }
 
 }  // namespace
@@ -184,8 +192,11 @@ u32 Engine::searchRoot(RootMoveList* list, int depth, int* score) {
         }
     }
 
-    // Step 3. A new depth.
+    // Step 3. A new depth. The root's static evaluation goes into its record
+    // as every node's does, because its children measure the gain of the
+    // root move against it; in check there is none, as in the tree.
     list->resetScores();
+    board->state().staticEval = board->state().inCheck ? NO_SCORE : evaluator->evaluate();
     int quietCount = 0;
     int lastAlpha = NO_SCORE;
     u32 childPv[RootMove::PV_LENGTH];
@@ -220,7 +231,9 @@ u32 Engine::searchRoot(RootMoveList* list, int depth, int* score) {
         if (i > 0 && stats.nodes > 100000 && best < *score - SeePieceValue[W_PAWN]) {
             if (timeControl) timeControl->extendOnFailLow();
             *score = best;
-            if (iteration)
+            if (iteration && consoleMode)
+                send(OUTPUT_SEARCH_DEPTH_INFO, consoleDepthText(*this, *iteration, *score));
+            else if (iteration)
                 send(OUTPUT_SEARCH_DEPTH_INFO, formatInfoLine(*iteration, scoreText(*score, *board), pvToString(pv),
                                                               "0", tt.hashfull(), 1, true));
         }
@@ -348,7 +361,11 @@ u32 Engine::iterativeDeepening(int* outScore) {
         const u32 m = searchRoot(list.get(), depth, &score);
 
         // Step 5c. The depth's line and the further MultiPV lines.
-        if (m != 0) {
+        if (m != 0 && consoleMode) {
+            bestMove = m;
+            extractPv(0);
+            send(OUTPUT_SEARCH_DEPTH_INFO, consoleDepthText(*this, counters, score));
+        } else if (m != 0) {
             bestMove = m;
             extractPv(0);
             const std::string hashfull = tt.hashfull();

@@ -23,10 +23,14 @@ bool pollSearch(Engine& engine) {
     if (--engine.pollCountdown <= 0) {
         if (engine.timeControl) engine.stop = engine.timeControl->timeUp();
         engine.pollCountdown = engine.pollInterval;
-        if (!engine.pollInput(0)) {
-            engine.quitRequested = true;
-            engine.stop = 1;
-        }
+    }
+    // Looking for input costs one atomic load, so it is done at every node
+    // and a line is taken as soon as it has arrived, once the first depth is
+    // complete: that depth takes microseconds, and so even a search stopped
+    // at once answers with a scored move and its line.
+    if (engine.stats.depth > 0 && engine.input.hasPendingLine() && !engine.pollInput(0)) {
+        engine.quitRequested = true;
+        engine.stop = 1;
     }
     return engine.stop;
 }
@@ -46,6 +50,14 @@ bool probeEndgameKnowledge(Engine& engine, int& score) {
     if (isRecognizedDraw(*engine.evaluator)) {
         score = 0;
         return true;
+    }
+    if (b.state().endgameId == KPKP) {
+        const int pawn = lsb(b.pieceBB[W_PAWN]);
+        if (b.squares[pawn + 8] == B_PAWN) {
+            score = engine.endgameTables->probeBlockedPawns(b.kingSquare[WHITE], b.kingSquare[BLACK], pawn,
+                                                            b.sideToMove, b.gamePly);
+            return true;
+        }
     }
     return false;
 }
@@ -105,6 +117,19 @@ bool isActiveQuiet(const Board& b, const Evaluator& e, Move m) {
 // Depths handed to the table: never negative and never above its field.
 int storeDepth(int depth) { return std::clamp(depth, 0, TranspositionTable::MAX_DEPTH); }
 
+// Plies without a capture or pawn move after which the game is drawn.
+constexpr int FIFTY_MOVE_PLIES = 100;
+
+// The side to move is in check and has no legal move. The evasions are
+// generated into the ply's list, which is left empty again.
+bool isCheckmated(Board& b, int ply) {
+    if (!b.state().inCheck) return false;
+    MoveList* list = b.fillEvasionList(ply, false);
+    const bool none = list->count == 0;
+    list->count = 0;
+    return none;
+}
+
 }  // namespace
 
 // One node below the root. The node is a PV node when its window is wider
@@ -129,8 +154,11 @@ int Engine::search(int ply, int depth, int ext10, int alpha, int beta, bool allo
 
     StateRecord& st = b.state();
 
-    // Step 5. Draws by repetition and by the fifty-move rule.
-    if (st.repetition || st.halfmoveClock > 100) return 0;
+    // Step 5. Draws by repetition and by the fifty-move rule. The position
+    // in which the halfmove clock reaches 100 is already drawn, unless the
+    // move that reached it gave mate: a mate ends the game first.
+    if (st.repetition) return 0;
+    if (st.halfmoveClock >= FIFTY_MOVE_PLIES) return isCheckmated(b, ply) ? noMovesScore(&b) : 0;
 
     // Step 6. Endgame knowledge with at most five men.
     int answer;

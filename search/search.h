@@ -35,16 +35,16 @@ constexpr bool isMateScore(int s) { return s != NO_SCORE && (s < -MATE_THRESHOLD
 // mated at this game ply when in check, otherwise a stalemate.
 int noMovesScore(const Board* board);
 
-// The poll of a running search, counted down per node: every
-// Engine::pollInterval nodes it asks the time control whether the time is up
-// and runs one pending input line. A "quit" taken here stops the search like
-// "stop" and is remembered for the command loop. True when the search is to
-// stop.
+// The poll of a running search, called at every node: every
+// Engine::pollInterval nodes it asks the time control whether the time is up,
+// and at every node after the first depth it runs a pending input line. A
+// "quit" taken here stops the search like "stop" and is remembered for the
+// command loop. True when the search is to stop.
 bool pollSearch(Engine& engine);
 
 // The endgame knowledge of a node with at most five men: two bare kings,
-// the three-man table probe and the draw recognisers. True when it answers
-// the node; the answer is then in score.
+// the three-man table probe, the draw recognisers and the KPKP table of
+// blocked pawns. True when it answers the node; the answer is then in score.
 bool probeEndgameKnowledge(Engine& engine, int& score);
 
 // Mate-distance pruning: no score can beat a mate at this game ply or lose

@@ -90,7 +90,10 @@ TimeControl::TimeControl(int wtime, int btime, int sideToMove, int winc, int bin
 // increment the optimum is an equal share of the clock beyond the increment
 // plus the increment, and the maximum five such shares, less a reserve of
 // 100 ms. Without one the optimum is a share of the clock for the moves to
-// go plus one, and the maximum five of them, keeping 32 ms per move to go.
+// go plus one, and the maximum five of them, keeping 32 ms per move to go
+// but never more than half the clock: a whole reserve for every move to go
+// would leave a short clock nothing to spend at all, and the engine would
+// play the rest of the game at depth one.
 // The last move before the time control uses all but a small reserve.
 void TimeControl::computeBudgets(int clock, int increment) {
     const int64_t t = clock, m = movesToGo;
@@ -104,12 +107,12 @@ void TimeControl::computeBudgets(int clock, int increment) {
     } else {
         soft = t / (m + 1);
         const int64_t x = m > 6 ? 5 * soft : t / m;
-        hard = std::min(t - 32 * m, x);
+        hard = std::min(t - std::min(32 * m, t / 2), x);
     }
     if (hard < soft) soft = hard;
     if (m == 1) soft = hard = t >= 500 ? t - 100 : t >= 100 ? t - 50 : t - 10;
-    // Every value here lies between -32 * INT_MAX and the clock, so only the
-    // lower end can leave the int range.
+    // Every value here lies between -10 and the clock, so it fits an int;
+    // the clamp only guards the conversion.
     softMs = clampToInt(soft);
     hardMs = clampToInt(hard);
 }

@@ -9,31 +9,14 @@
 #include "core/board.h"
 #include "endgame/endgame_tables.h"
 #include "eval/evaluator.h"
+#include "tests/endgame_fixture.h"
 
 namespace {
-
-struct Setup {
-    std::unique_ptr<Board> board = std::make_unique<Board>();
-    std::unique_ptr<EndgameTables> tables = std::make_unique<EndgameTables>(board.get());
-    int history[13][64] = {};
-    std::unique_ptr<Evaluator> evaluator = std::make_unique<Evaluator>(board.get(), tables.get(), history);
-};
-
-Setup& shared() {
-    static Setup setup;
-    return setup;
-}
-
-Board& boardAt(const std::string& fen) {
-    Board& board = *shared().board;
-    EXPECT_EQ(board.setFen(fen), 0) << fen;
-    return board;
-}
 
 // Mate distances against game ply 40: mated now is ply - MATE_SCORE, and a
 // win one point above the search's own score for the same mate.
 TEST(EndgameProbe, MateScoresAtPly40) {
-    EndgameTables& tables = *shared().tables;
+    EndgameTables& tables = *endgameSetup().tables;
     // Black to move is mated by the queen on b7, guarded by the king on b6.
     EXPECT_EQ(tables.probeBitbase(W_QUEEN, B7, B6, A8, BLACK, 40), -32727);
     // White to move mates in one (Qb7 or Qa7).
@@ -51,7 +34,7 @@ TEST(EndgameProbe, MateScoresAtPly40) {
 // the side to move inverted: White to move with Black's rook is the weak
 // side to move.
 TEST(EndgameProbe, BlackPieceIsMirrored) {
-    EndgameTables& tables = *shared().tables;
+    EndgameTables& tables = *endgameSetup().tables;
     // White's king on a8 is mated by the rook on h8 and the king on b6.
     EXPECT_EQ(tables.probeBitbase(B_ROOK, H8, A8, B6, WHITE, 40), -32727);
     EXPECT_EQ(tables.probeBitbase(W_ROOK, H1, B3, A1, BLACK, 40), -32727);
@@ -69,7 +52,7 @@ TEST(EndgameProbe, BlackPieceIsMirrored) {
 
 // Knights and bishops score 0 without counting; a draw scores 0 and counts.
 TEST(EndgameProbe, MinorPiecesAndDrawsAndHits) {
-    EndgameTables& tables = *shared().tables;
+    EndgameTables& tables = *endgameSetup().tables;
     tables.tbHits = 0;
     EXPECT_EQ(tables.probeBitbase(W_KNIGHT, C3, E1, E8, WHITE, 10), 0);
     EXPECT_EQ(tables.probeBitbase(B_BISHOP, C3, E1, E8, BLACK, 10), 0);
@@ -83,7 +66,7 @@ TEST(EndgameProbe, MinorPiecesAndDrawsAndHits) {
 
 // A missing table is never read: the probe makes no claim.
 TEST(EndgameProbe, MissingTableScoresZero) {
-    EndgameTables& tables = *shared().tables;
+    EndgameTables& tables = *endgameSetup().tables;
     Bitbase* krk = tables.krk;
     ASSERT_NE(tables.probeBitbase(W_ROOK, A1, E1, E8, WHITE, 0), 0);
     tables.krk = nullptr;
@@ -118,9 +101,9 @@ TEST(EndgameDispatch, RecognisedDraws) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", UNKNOWN, false},
     };
     for (const auto& c : cases) {
-        Board& board = boardAt(c.fen);
+        Board& board = setEndgamePosition(c.fen);
         EXPECT_EQ(board.state().endgameId, c.id) << c.fen;
-        EXPECT_EQ(isRecognizedDraw(*shared().evaluator), c.draw) << c.fen;
+        EXPECT_EQ(isRecognizedDraw(*endgameSetup().evaluator), c.draw) << c.fen;
     }
 }
 
@@ -144,8 +127,8 @@ TEST(EndgameDispatch, QuietForDrawVerdict) {
         {"8/8/3k4/4q3/8/8/8/1R5K b - - 0 1", true},
     };
     for (const auto& c : cases) {
-        boardAt(c.fen);
-        EXPECT_EQ(isQuietForDrawVerdict(*shared().evaluator), c.quiet) << c.fen;
+        setEndgamePosition(c.fen);
+        EXPECT_EQ(isQuietForDrawVerdict(*endgameSetup().evaluator), c.quiet) << c.fen;
     }
 }
 

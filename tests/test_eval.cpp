@@ -13,6 +13,7 @@
 #include "core/bitboard.h"
 #include "core/board.h"
 #include "core/format.h"
+#include "endgame/endgame_tables.h"
 #include "eval/evaluator.h"
 #include "eval/weights.h"
 
@@ -360,11 +361,26 @@ TEST_F(Eval, UnstoppablePassersAndRaces) {
         // at no extra cost: 400 - 32 x 7; with Black to move 400 - 32 x 8.
         {"k7/8/7p/8/6PP/8/8/K7 w - - 0 1", -176},
         {"k7/8/7p/8/6PP/8/8/K7 b - - 0 1", -144},
+        // c3 runs home in U = 3 plies, but White's e6 takes the undefended f7
+        // with a free path, so the decision goes to the race with Black's
+        // fastest passer at 3. White's candidate e6 needs 4 plies, slower than
+        // that, and cannot win; Black's candidate e4 needs 2 x 3 - 1 plies
+        // plus 2 x (4 - 2) to bring f7 against f3, 9 in all, before the king
+        // on g7 (2 x 6 - 2 = 10): 400 - 32 x 9.
+        {"8/5pK1/4P3/1p6/4p3/2p2P2/k7/8 b - - 0 1", 112},
     };
     for (const RaceCase& c : cases) {
         EXPECT_EQ(unstoppable(c.fen), c.score) << c.fen;
         EXPECT_EQ(unstoppable(flipFen(c.fen)), -c.score) << flipFen(c.fen);
     }
+}
+
+// The whole evaluation of the race above, for both colours: the slow
+// candidate on e6 (e3 in the twin) no longer hides the won race.
+TEST_F(Eval, SlowCandidateDoesNotHideAWonRace) {
+    const std::string fen = "8/5pK1/4P3/1p6/4p3/2p2P2/k7/8 b - - 0 1";
+    EXPECT_EQ(evaluateFresh(fen), 917);
+    EXPECT_EQ(evaluateFresh(flipFen(fen)), 917);
 }
 
 TEST_F(Eval, CacheHitGivesTheSameScore) {
@@ -483,7 +499,8 @@ TEST_F(Eval, ColourSymmetryAlongRandomGames) {
         "4k3/pppp4/8/8/8/8/4PPPP/4K3 w - - 0 1",
     };
     Board twinBoard;
-    Evaluator twinEvaluator(&twinBoard, nullptr, history);
+    EndgameTables twinTables(&twinBoard);
+    Evaluator twinEvaluator(&twinBoard, &twinTables, history);
     u32 seed = 12345;
     auto next = [&seed]() {
         seed = seed * 1103515245u + 12345u;

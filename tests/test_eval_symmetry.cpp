@@ -17,6 +17,7 @@
 
 #include "core/bitboard.h"
 #include "core/board.h"
+#include "endgame/endgame_tables.h"
 #include "eval/evaluator.h"
 #include "eval/weights.h"
 #include "tests/test_eval_symmetry_rules.h"
@@ -28,7 +29,8 @@ TEST(EvalSymmetry, FileOfPositionsIsSymmetric) {
     initEvalTables();
     static int history[13][64];
     Board board;
-    Evaluator evaluator(&board, nullptr, history);
+    EndgameTables tables(&board);
+    Evaluator evaluator(&board, &tables, history);
 
     const std::vector<std::string> fens = readEvalPositions();
     ASSERT_GE(fens.size(), 300u);

@@ -24,43 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-bool contains(const std::vector<std::string>& lines, const std::string& wanted) {
-    for (const std::string& line : lines)
-        if (line == wanted) return true;
-    return false;
-}
-
-// A fresh directory for one run, so that the log of one test never meets
-// another's.
-std::string makeWorkDir(const std::string& name) {
-    const fs::path dir = fs::temp_directory_path() / ("qel_evaltest_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir.string();
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(EvalTestCommand, BuiltInSetWritesNoLog) {
-    const std::string dir = makeWorkDir("builtin");
+    const std::string dir = makeWorkDir("evaltest_builtin");
     EngineRun run = runEngine("evaltest\nquit\n", true, 20000, dir);
-    const std::vector<std::string> out = linesOf(run.output);
+    const std::vector<std::string> out = splitLines(run.output);
     EXPECT_TRUE(contains(out, "usage: evaltest <filename.epd>"));
     EXPECT_TRUE(contains(out, "No filename specified. Using internal set of 10 positions"));
     EXPECT_TRUE(contains(out, "10 valid FEN records read"));
@@ -74,10 +41,16 @@ TEST(EvalTestCommand, BuiltInSetWritesNoLog) {
 }
 
 TEST(EvalTestCommand, MissingFile) {
-    const std::string dir = makeWorkDir("missing");
+    const std::string dir = makeWorkDir("evaltest_missing");
     EngineRun run = runEngine("evaltest no_such_file.epd\nquit\n", true, 20000, dir);
-    const std::vector<std::string> out = linesOf(run.output);
+    const std::vector<std::string> out = splitLines(run.output);
     EXPECT_TRUE(contains(out, "File no_such_file.epd not found"));
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "evaltest.log"));
+
+    // A directory opens like a file but cannot be read.
+    fs::create_directory(fs::path(dir) / "folder");
+    run = runEngine("evaltest folder\nquit\n", true, 20000, dir);
+    EXPECT_EQ(splitLines(run.output).back(), "Error reading file folder");
     EXPECT_FALSE(fs::exists(fs::path(dir) / "evaltest.log"));
     fs::remove_all(dir);
 }
@@ -86,7 +59,7 @@ TEST(EvalTestCommand, MissingFile) {
 // stand side by side) is reported and skipped, and a line that fails the
 // screen is not read at all.
 TEST(EvalTestCommand, RefusedLineIsSkipped) {
-    const std::string dir = makeWorkDir("refused");
+    const std::string dir = makeWorkDir("evaltest_refused");
     {
         std::ofstream file(fs::path(dir) / "few.epd");
         file << "4k3/8/8/8/8/8/8/4K2R w - - 0 1\n";
@@ -95,7 +68,7 @@ TEST(EvalTestCommand, RefusedLineIsSkipped) {
         file << "4k3/8/8/8/8/8/8/4K2R w K - 0 1\n";
     }
     EngineRun run = runEngine("evaltest few.epd\nquit\n", true, 20000, dir);
-    const std::vector<std::string> out = linesOf(run.output);
+    const std::vector<std::string> out = splitLines(run.output);
     EXPECT_TRUE(contains(out, "Reading FEN positions from epd file few.epd ..."));
     EXPECT_TRUE(contains(out, "3 valid FEN records read"));
     EXPECT_TRUE(contains(out, "Position refused, skipped : 8/8/8/8/8/8/8/Kk6 w - - 0 1"));
@@ -105,7 +78,7 @@ TEST(EvalTestCommand, RefusedLineIsSkipped) {
     EXPECT_TRUE(contains(out, "Writing results to evaltest.log"));
     EXPECT_TRUE(contains(out, "3  entries written to logfile"));
 
-    const std::vector<std::string> log = linesOf(readFile((fs::path(dir) / "evaltest.log").string()));
+    const std::vector<std::string> log = splitLines(readFile((fs::path(dir) / "evaltest.log").string()));
     const std::string rule(74, '*');
     const std::vector<std::string> expected = {
         rule,
@@ -137,14 +110,14 @@ TEST(EvalTestCommand, RefusedLineIsSkipped) {
 // Over the fixed file every position is logged with its score, and every
 // error entry comes from one of the evaluation's deliberate asymmetries.
 TEST(EvalTestCommand, FileOfPositionsReportsOnlyKnownAsymmetries) {
-    const std::string dir = makeWorkDir("file");
+    const std::string dir = makeWorkDir("evaltest_file");
     const std::string path = evalPositionsPath();
     EngineRun run = runEngine("evaltest " + path + "\nquit\n", true, 60000, dir);
-    const std::vector<std::string> out = linesOf(run.output);
+    const std::vector<std::string> out = splitLines(run.output);
     const std::vector<std::string> fens = readEvalPositions();
     EXPECT_TRUE(contains(out, std::to_string(fens.size()) + " valid FEN records read"));
 
-    const std::vector<std::string> log = linesOf(readFile((fs::path(dir) / "evaltest.log").string()));
+    const std::vector<std::string> log = splitLines(readFile((fs::path(dir) / "evaltest.log").string()));
     ASSERT_GT(log.size(), fens.size());
     EXPECT_EQ(log[1], " Evaluation Test on epd file " + path);
 

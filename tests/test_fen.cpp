@@ -2,6 +2,7 @@
 // the refusal of every text that does not describe a usable board.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -205,10 +206,10 @@ TEST_F(Fen, MalformedTextsAreRefused) {
     EXPECT_EQ(checkFen("rnbqkbnr/pppppppp/44/8/2312/8/PPPPPPPP/RNBQKBNR w"), 0);
 }
 
-// A text that passes the screen but describes an illegal position is found
-// only after the set-up; the previous position comes back with its castling
-// rights, en-passant square and halfmove clock, and only the history is lost.
-TEST_F(Fen, IllegalPositionRestoresThePreviousOne) {
+// A text that passes the screen but describes an illegal position is judged
+// before the board changes: the position and its whole history stay as they
+// were, and acceptsFen gives the same verdict without setting anything.
+TEST_F(Fen, IllegalPositionLeavesTheBoardAndItsHistory) {
     const std::string illegal[] = {
         "4k2R/8/8/8/8/8/8/4K3 w - - 0 1",  // the side not to move is in check
         "8/8/8/8/8/8/3kK3/8 w - - 0 1",    // kings side by side
@@ -223,37 +224,45 @@ TEST_F(Fen, IllegalPositionRestoresThePreviousOne) {
             ASSERT_EQ(board->setFen(prev), 0) << prev;
             const BoardSnapshot before = snapshot(*board);
             EXPECT_EQ(checkFen(fen), 0) << fen;
+            EXPECT_FALSE(board->acceptsFen(fen)) << fen;
             EXPECT_EQ(board->setFen(fen), -1) << fen;
             EXPECT_TRUE(snapshot(*board) == before) << fen << " left " << board->toFen();
             EXPECT_EQ(board->toFen(), prev);
+            EXPECT_TRUE(board->acceptsFen(prev));
         }
 
-    // After moves the restored position is the current one, as record 0.
+    // After moves the history below the current position survives too, with
+    // its repetition counters.
     ASSERT_EQ(board->setFen(previous[0]), 0);
-    play(*board, {"d4e3", "d2e3"});
-    const std::string current = board->toFen();
-    const u64 key = board->state().key;
-    EXPECT_EQ(board->setFen(illegal[0]), -1);
-    EXPECT_EQ(board->toFen(), current);
-    EXPECT_EQ(board->state().key, key);
-    EXPECT_EQ(board->states->index, 0);
-    EXPECT_EQ(board->states->repetitionCount[key & 0x3fff], 1);
+    play(*board, {"d4e3", "d2e3", "e7e5"});
+    const BoardSnapshot before = snapshot(*board);
+    std::vector<StateRecord> records(board->states->records, board->states->records + board->states->index + 1);
+    std::vector<u8> counters(std::begin(board->states->repetitionCount), std::end(board->states->repetitionCount));
+    for (const std::string& fen : illegal) EXPECT_EQ(board->setFen(fen), -1) << fen;
+    EXPECT_TRUE(snapshot(*board) == before);
+    ASSERT_EQ(board->states->index, 3);
+    for (int i = 0; i <= 3; ++i) {
+        EXPECT_EQ(board->states->records[i].key, records[size_t(i)].key) << i;
+        EXPECT_EQ(board->states->records[i].castling, records[size_t(i)].castling) << i;
+        EXPECT_EQ(board->states->records[i].move, records[size_t(i)].move) << i;
+    }
+    EXPECT_TRUE(std::equal(counters.begin(), counters.end(), std::begin(board->states->repetitionCount)));
     EXPECT_TRUE(board->isConsistent());
 }
 
 // A freshly reset stack holds zeros: no rights and square 0, which is
-// written and restored as "no en-passant square".
+// written as "no en-passant square". A refused text leaves even that record
+// alone; the next accepted one sets every field.
 TEST_F(Fen, AfterResetStateStack) {
     ASSERT_EQ(board->setFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 4 12"), 0);
     board->resetStateStack();
     EXPECT_EQ(board->toFen(), "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 12");
+    const BoardSnapshot before = snapshot(*board);
     EXPECT_EQ(board->setFen("4k2R/8/8/8/8/8/8/4K3 w - - 0 1"), -1);
-    EXPECT_EQ(board->toFen(), "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 12");
-    EXPECT_EQ(board->state().epSquare, NO_SQUARE);
-    EXPECT_TRUE(board->isConsistent());
-    board->resetStateStack();
+    EXPECT_TRUE(snapshot(*board) == before);
     ASSERT_EQ(board->setFen(START_FEN), 0);
     EXPECT_EQ(board->toFen(), START_FEN);
+    EXPECT_TRUE(board->isConsistent());
 }
 
 }  // namespace

@@ -4,13 +4,6 @@
 // runs, and mates found at their distance.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,86 +45,9 @@ std::vector<std::string> depthLines(const std::vector<std::string>& lines) {
     return result;
 }
 
-// The engine as a dialogue partner: lines go in one at a time and the test
-// waits for an expected piece of output before it sends the next, so a
-// command can be placed during a search, during a ponder wait or after it.
-class Session {
-public:
-    Session() {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        signal(SIGPIPE, SIG_IGN);
-        pid = fork();
-        if (pid == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            close(toChild[0]);
-            close(toChild[1]);
-            close(fromChild[0]);
-            close(fromChild[1]);
-            execl(QEL_BINARY, QEL_BINARY, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        toEngine = toChild[1];
-        fromEngine = fromChild[0];
-    }
-    ~Session() {
-        if (toEngine >= 0) close(toEngine);
-        if (pid > 0 && !exited) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        if (fromEngine >= 0) close(fromEngine);
-    }
-
-    void send(const std::string& line) {
-        const std::string text = line + "\n";
-        ssize_t written = write(toEngine, text.data(), text.size());
-        (void)written;
-    }
-
-    // Reads until the output (from `from` on) holds the text; false when the
-    // engine ends or the time runs out first.
-    bool waitFor(const std::string& text, std::size_t from = 0, int timeoutMs = 60000) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (output.find(text, from) == std::string::npos) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
-            pollfd pfd{fromEngine, POLLIN, 0};
-            if (poll(&pfd, 1, int(left.count())) <= 0) continue;
-            char buffer[4096];
-            const ssize_t n = read(fromEngine, buffer, sizeof(buffer));
-            if (n <= 0) return false;
-            output.append(buffer, std::size_t(n));
-        }
-        return true;
-    }
-
-    // Sends "quit" and collects the rest; the exit code, or -1.
-    int quit() {
-        send("quit");
-        while (waitFor("\x01", output.size(), 20000)) {
-        }
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid) exited = true;
-        return exited && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    std::string output;
-
-private:
-    pid_t pid = -1;
-    int toEngine = -1;
-    int fromEngine = -1;
-    bool exited = false;
-};
-
 // Runs lines to the end of a search started by the last of them, then quits.
 std::vector<std::string> searchTranscript(const std::vector<std::string>& commands) {
-    Session s;
+    EngineSession s;
     for (const std::string& c : commands) s.send(c);
     EXPECT_TRUE(s.waitFor("bestmove"));
     EXPECT_TRUE(s.waitFor("\n", s.output.find("bestmove")));
@@ -172,6 +88,23 @@ Reply parseReply(const std::string& line) {
     }
     r.wellFormed = true;
     return r;
+}
+
+// A transcript of a search from fen ends in one well-formed reply whose move
+// is legal (and is the expected one, when one is given) and whose ponder
+// move, if any, is legal after it.
+void expectReply(const std::vector<std::string>& lines, const std::string& fen, const std::string& expected) {
+    int replies = 0;
+    for (const std::string& line : lines) {
+        if (!startsWith(line, "bestmove")) continue;
+        ++replies;
+        const Reply reply = parseReply(line);
+        ASSERT_TRUE(reply.wellFormed) << line;
+        EXPECT_TRUE(isLegalIn(fen, {}, reply.move)) << fen << ": " << line;
+        if (!expected.empty()) EXPECT_EQ(reply.move, expected) << fen;
+        if (!reply.ponder.empty()) EXPECT_TRUE(isLegalIn(fen, {reply.move}, reply.ponder)) << fen << ": " << line;
+    }
+    EXPECT_EQ(replies, 1) << fen;
 }
 
 TEST(GoCommand, DepthFivePrintsEveryDepthThenTheReplyAndTheTotals) {
@@ -249,18 +182,31 @@ TEST(GoCommand, MatesAreAnsweredWithTheMatingMove) {
         EXPECT_NE(depths.back().find(" score mate " + std::to_string(c.mateIn) + " "), std::string::npos)
             << depths.back();
         EXPECT_LE(fieldOf(depths.back(), "depth"), 2 * c.mateIn);
-        bool replied = false;
-        for (const std::string& line : lines) {
-            if (!startsWith(line, "bestmove")) continue;
-            replied = true;
-            const Reply reply = parseReply(line);
-            EXPECT_TRUE(reply.wellFormed) << line;
-            EXPECT_EQ(reply.move, c.move) << c.fen;
-            if (!reply.ponder.empty()) {
-                EXPECT_TRUE(isLegalIn(c.fen, {reply.move}, reply.ponder)) << line;
-            }
-        }
-        EXPECT_TRUE(replied) << c.fen;
+        expectReply(lines, c.fen, c.move);
+    }
+}
+
+// The fifty-move rule through the whole engine. With the halfmove clock at
+// 99 every move of the queen ending reaches 100 and draws, so the won ending
+// scores 0; at 98 the replies still see the won table position. A mate
+// given with the hundredth ply stands.
+TEST(GoCommand, FiftyMoveRuleDrawsAtTheHundredthPly) {
+    struct Case {
+        std::string fen;
+        std::string score;  // of the last depth line
+        std::string move;   // the reply's move, or empty for any
+    };
+    const std::vector<Case> cases = {
+        {"8/8/8/3k4/8/8/8/Q3K3 w - - 99 80", " score cp 0 ", ""},
+        {"8/8/8/3k4/8/8/8/Q3K3 w - - 98 80", " score mate ", ""},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 99 80", " score mate 1 ", "d1d8"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = searchTranscript({"position fen " + c.fen, "go depth 4"});
+        const std::vector<std::string> depths = depthLines(lines);
+        ASSERT_EQ(depths.size(), 4u) << c.fen;
+        EXPECT_NE(depths.back().find(c.score), std::string::npos) << c.fen << ": " << depths.back();
+        expectReply(lines, c.fen, c.move);
     }
 }
 
@@ -285,7 +231,7 @@ TEST(GoCommand, PositionsWithoutAMoveAnswerNone) {
 // "isready" is answered while the search goes on; "stop" ends "go infinite"
 // with its best move.
 TEST(GoCommand, InfiniteSearchAnswersIsreadyAndStops) {
-    Session s;
+    EngineSession s;
     s.send("position startpos moves e2e4");
     s.send("go infinite");
     ASSERT_TRUE(s.waitFor("info depth 4 "));
@@ -310,7 +256,7 @@ TEST(GoCommand, InfiniteSearchAnswersIsreadyAndStops) {
 // While a search runs the commands that would change what it reads are
 // refused; "uci" and unknown words are answered as usual.
 TEST(GoCommand, CommandsAreHeldBackWhileSearching) {
-    Session s;
+    EngineSession s;
     s.send("position startpos");
     s.send("go infinite");
     ASSERT_TRUE(s.waitFor("info depth 3 "));
@@ -339,7 +285,7 @@ TEST(GoCommand, CommandsAreHeldBackWhileSearching) {
 // change the position are refused, "ucinewgame" included.
 TEST(GoCommand, FinishedPonderSearchWaitsForPonderhitOrStop) {
     for (const std::string release : {"ponderhit", "stop"}) {
-        Session s;
+        EngineSession s;
         s.send("position startpos");
         s.send("go ponder depth 3");
         ASSERT_TRUE(s.waitFor("info depth 3 "));
@@ -369,7 +315,7 @@ TEST(GoCommand, FinishedPonderSearchWaitsForPonderhitOrStop) {
 // own; "stop" ends it at once.
 TEST(GoCommand, PonderSearchWithPonderhitOrStop) {
     for (const std::string release : {"ponderhit", "stop"}) {
-        Session s;
+        EngineSession s;
         s.send("position startpos moves d2d4");
         s.send("go ponder wtime 3000 btime 3000");
         ASSERT_TRUE(s.waitFor("info depth 4 "));
@@ -403,6 +349,152 @@ TEST(GoCommand, QuitDuringASearchSendsTheMoveAndEnds) {
     }
 }
 
+// A FEN that passes the screen but is refused by the board leaves the
+// previous position to search, consistent and with its check: Black is in
+// check here, so the pawn may not promote.
+TEST(GoCommand, RefusedFenLeavesThePreviousPositionToSearch) {
+    const std::string previous = "4k3/8/8/8/8/8/p3R3/4K3 b - - 0 1";
+    const std::vector<std::string> refused = {
+        "4k3/8/8/8/8/8/8/4K3 w - z9 0 1",  // an en-passant field that is no square
+        "4k3/8/8/8/8/8/8/4K3 w - e9",      // a rank that cannot hold one
+        "4k2R/8/8/8/8/8/8/4K3 w - - 0 1",  // the side not to move in check
+        "8/8/8/8/8/8/3kK3/8 b - - 0 1",    // the kings side by side
+    };
+    for (const std::string& fen : refused) {
+        const std::vector<std::string> lines =
+            searchTranscript({"position fen " + previous, "position fen " + fen, "go depth 6"});
+        ASSERT_GE(lines.size(), 2u) << fen;
+        EXPECT_EQ(lines[1], "Invalid FEN string !") << fen;
+        EXPECT_EQ(depthLines(lines).size(), 6u) << fen;
+        for (const std::string& line : lines)
+            if (startsWith(line, "bestmove")) {
+                const Reply reply = parseReply(line);
+                EXPECT_TRUE(reply.wellFormed) << line;
+                EXPECT_TRUE(isLegalIn(previous, {}, reply.move)) << fen << ": " << line;
+            }
+    }
+}
+
+// An analysis ("go infinite") answers only when asked: a search that ends by
+// itself (a lone legal move after depth 7, a mate found down to the depth
+// limit) waits for "stop" or "quit", taking other lines meanwhile, and a
+// "ponderhit" does not release it. Without a legal move the answer still
+// comes at once.
+TEST(GoCommand, InfiniteSearchAnswersOnlyOnStopOrQuit) {
+    struct Case {
+        std::string fen;
+        std::string go;
+        std::string lastDepth;
+        std::string move;
+    };
+    const std::vector<Case> cases = {
+        {"7k/8/8/8/8/8/1q6/K7 w - - 0 1", "go infinite", "info depth 7 ", "a1b2"},
+        {"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "go infinite", "info depth 100 ", "b1b8"},
+        {"7k/8/8/8/8/8/1q6/K7 w - - 0 1", "go ponder infinite", "info depth 7 ", "a1b2"},
+        {"7k/8/8/8/8/8/1q6/K7 w - - 0 1", "go wtime 1000 infinite", "info depth 1 ", "a1b2"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string release : {"stop", "quit"}) {
+            EngineSession s;
+            s.send("position fen " + c.fen);
+            s.send(c.go);
+            ASSERT_TRUE(s.waitFor(c.lastDepth)) << c.go;
+            // Taken by the wait, so the search is over.
+            s.send("isready");
+            ASSERT_TRUE(s.waitFor("readyok")) << c.go;
+            s.send("ponderhit");
+            s.send("isready");
+            ASSERT_TRUE(s.waitFor("readyok", s.output.find("readyok") + 1)) << c.go;
+            EXPECT_EQ(s.output.find("bestmove"), std::string::npos) << c.go;
+            if (release == "stop") {
+                s.send("stop");
+                ASSERT_TRUE(s.waitFor("info time ")) << c.go;
+                EXPECT_EQ(s.quit(), 0);
+            } else {
+                s.send("quit");
+                EXPECT_EQ(s.waitForExit(), 0);
+            }
+            const std::vector<std::string> lines = linesOf(s.output);
+            ASSERT_GE(lines.size(), 2u);
+            const Reply reply = parseReply(lines[lines.size() - 2]);
+            EXPECT_TRUE(reply.wellFormed) << c.go << " / " << release << ": " << s.output;
+            EXPECT_EQ(reply.move, c.move) << c.go << " / " << release;
+            EXPECT_TRUE(startsWith(lines.back(), "info time ")) << c.go;
+        }
+    }
+    const EngineRun run = runEngine("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\ngo infinite\nisready\nquit\n", false);
+    EXPECT_EQ(run.output, BANNER + "\nbestmove (none) ponder (none)\nreadyok\n");
+}
+
+// Numbers from the go line are taken as they come: a mate distance too deep
+// to search gives the deepest depth, 127, and no value of any keyword, huge,
+// negative, unreadable or missing, upsets the search (the sanitizer build
+// aborts on any overflow). A "stop" right behind the go line still gets a
+// scored move.
+TEST(GoCommand, OutsideNumbersInTheGoLine) {
+    struct Case {
+        std::string go;
+        int lastDepth;
+    };
+    const std::vector<Case> depths = {
+        {"go mate 63", 126},
+        {"go mate 64", 127},
+        {"go mate 2147483647", 127},
+        {"go mate 99999999999999999999", 127},
+        {"go depth 2147483647", 127},
+        {"go depth -2147483648", 1},
+    };
+    for (const Case& c : depths) {
+        const std::vector<std::string> lines = searchTranscript({"position fen 7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", c.go});
+        const std::vector<std::string> found = depthLines(lines);
+        ASSERT_FALSE(found.empty()) << c.go;
+        EXPECT_EQ(fieldOf(found.back(), "depth"), c.lastDepth) << c.go;
+    }
+
+    const std::vector<std::string> keywords = {"wtime",     "btime",    "winc",     "binc", "mate",
+                                               "movestogo", "infinite", "movetime", "depth"};
+    const std::vector<std::string> values = {"2147483647",
+                                             "-2147483648",
+                                             "99999999999999999999",
+                                             "-99999999999999999999",
+                                             "-1",
+                                             "0",
+                                             "abc",
+                                             "-",
+                                             ""};
+    EngineSession s;
+    s.send("position startpos moves e2e4");
+    std::vector<std::string> gos;
+    for (const std::string& keyword : keywords)
+        for (const std::string& value : values) {
+            const std::string go = "go " + keyword + (value.empty() ? "" : " " + value);
+            // The search has taken "stop" before the line after it, so the
+            // reply comes before "readyok".
+            const std::size_t mark = s.output.size();
+            s.send(go);
+            s.send("stop");
+            s.send("isready");
+            ASSERT_TRUE(s.waitFor("readyok", mark)) << go;
+            gos.push_back(go);
+        }
+    // Each search was stopped as soon as it could take the line, yet every
+    // depth line reports a real score and a line of moves.
+    std::vector<std::string> replies;
+    for (const std::string& line : linesOf(s.output)) {
+        if (startsWith(line, "bestmove")) replies.push_back(line);
+        if (!startsWith(line, "info depth ")) continue;
+        EXPECT_EQ(line.find(" score cp -1000000 "), std::string::npos) << line;
+        EXPECT_EQ(line.find(" pv  "), std::string::npos) << line;
+    }
+    ASSERT_EQ(replies.size(), gos.size());
+    for (std::size_t i = 0; i < gos.size(); ++i) {
+        const Reply reply = parseReply(replies[i]);
+        EXPECT_TRUE(reply.wellFormed) << gos[i] << ": " << replies[i];
+        EXPECT_TRUE(isLegalIn(START_FEN, {"e2e4"}, reply.move)) << gos[i] << ": " << replies[i];
+    }
+    EXPECT_EQ(s.quit(), 0);
+}
+
 // "stop" and "ponderhit" with no search running print nothing.
 TEST(GoCommand, StopAndPonderhitWhileIdleAreSilent) {
     const EngineRun run = runEngine("stop\nponderhit\nisready\nquit\n");
@@ -420,6 +512,24 @@ TEST(GoCommand, MultiPvLinesFollowTheDepthLine) {
         EXPECT_EQ(fieldOf(depths[i], "multipv"), long(i % 3 + 1)) << depths[i];
         const long depth = fieldOf(depths[i], "depth");
         EXPECT_TRUE(depth == long(i / 3 + 1) || depth == long(i / 3)) << depths[i];
+    }
+}
+
+// The endgame tables answer at depth 1: a won blocked KPKP ending is a mate
+// (the table's mate in 10 for Black), a recorded KRKP draw scores 0, and the
+// info line counts the probes.
+TEST(GoCommand, EndgameTablesGiveTheirVerdictAtDepthOne) {
+    struct Case {
+        std::string fen;
+        std::string score;
+    };
+    const Case cases[] = {{"8/8/8/8/8/2p5/2P5/K1k5 b - - 0 1", " score mate 10 "},
+                          {"8/8/8/8/8/8/2kp4/KR6 w - - 0 1", " score cp 0 "}};
+    for (const Case& c : cases) {
+        const std::vector<std::string> depths = depthLines(searchTranscript({"position fen " + c.fen, "go depth 1"}));
+        ASSERT_EQ(depths.size(), 1u) << c.fen;
+        EXPECT_NE(depths[0].find(c.score), std::string::npos) << depths[0];
+        EXPECT_GT(fieldOf(depths[0], "tbhits"), 0) << depths[0];
     }
 }
 

@@ -268,11 +268,26 @@ TEST(PerftCommand, UsageRefusalsAndNegativeDepths) {
         {"divide 99999999999", "Depth must be at most 127 !"},
         {"perft -2", "perft        Nodes    Time\n\n Perft 1 - -2 executed in 0 sec  (0.00 Mnps)"},
         {"perftTT -1", "perft        Nodes    Time\nTT Entries : 0"},
+        {"perft -2147483648", "perft        Nodes    Time\n\n Perft 1 - -2147483648 executed in 0 sec  (0.00 Mnps)"},
+        {"perftTT -99999999999", "perft        Nodes    Time\nTT Entries : 0"},
     };
     for (auto [command, reply] : cases) {
         EngineRun run = runEngine(std::string(command) + "\nquit\n");
         EXPECT_EQ(run.output, BANNER + "\n" + reply + "\n") << command;
         EXPECT_EQ(run.exitCode, 0) << command;
+    }
+
+    // A negative divide depth, the lowest one included, gives a zero line per
+    // root move.
+    for (const char* command : {"divide -1", "divide -2147483648"}) {
+        const std::vector<std::string> lines = replyLines(std::string(command) + "\n");
+        ASSERT_EQ(lines.size(), START_ROOT_MOVES.size() + 1) << command;
+        std::vector<std::string> expected, got(lines.begin(), lines.end() - 1);
+        for (const std::string& move : START_ROOT_MOVES) expected.push_back(move + "  : 0");
+        std::sort(expected.begin(), expected.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << command;
+        EXPECT_EQ(lines.back().rfind("Total Nodes of 20 moves : 0, Time : ", 0), 0u) << command;
     }
 }
 

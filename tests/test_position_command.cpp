@@ -102,6 +102,15 @@ TEST(PositionTranscript, CommandsAndReplies) {
         {"fen refused, then a good one", "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1\nposition fen " + afterE4 +
                                              "\ne7e5\n",
          INVALID_FEN},
+        // A refused FEN keeps the castling rights and the en-passant square of
+        // the position before it, whatever field made it fail.
+        {"refused fen keeps castling rights",
+         "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1\nposition fen 4k3/8/8/8/8/8/8/4K3 w - z9 0 1\n"
+         "position fen 4k2R/8/8/8/8/8/8/4K3 w - - 0 1\ne1g1\ne8c8\n",
+         INVALID_FEN + INVALID_FEN},
+        {"refused fen keeps the en-passant square",
+         "position fen 4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1\nposition fen 4k3/8/8/8/8/8/8/4K3 w - e9\nd4e3\n",
+         INVALID_FEN},
         // "ucinewgame" and "reset" start again from the start position.
         {"ucinewgame", "e2e4\nucinewgame\ne2e4\n", ""},
         {"reset", "e2e4\nreset\ne2e4\n", ""},
@@ -181,7 +190,7 @@ TEST_F(PositionCommand, AgeAndFillCount) {
         {"position startpos", 1, true},
         {"position fen 4k3/8/8/8/8/8/8/4K3 b - -", 1, true},
         {"position startpos e2e4", 0, true},
-        {"position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", 0, true},
+        {"position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1", 0, false},
         {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", 0, false},
         {"position startpos moves e2e4 e2e4", 1, true},
         {"position", 0, false},
@@ -215,10 +224,12 @@ TEST_F(PositionCommand, FourFieldFenAndRefusedFen) {
     EXPECT_EQ(stack().index, 2);
     EXPECT_EQ(board().toFen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
 
-    // Refused by the board: the position comes back, its history does not.
+    // Refused by the board: the same, the history and castling rights included.
     EXPECT_EQ(run("position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1 moves e7e8 e1e2"), INVALID_FEN);
-    EXPECT_EQ(stack().index, 0);
-    EXPECT_EQ(board().toFen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - - 0 2");
+    EXPECT_EQ(run("position fen 4k3/8/8/8/8/8/8/4K3 w - z9 0 1"), INVALID_FEN);
+    EXPECT_EQ(stack().index, 2);
+    EXPECT_EQ(board().toFen(), "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+    EXPECT_TRUE(board().isConsistent());
 }
 
 // Games longer than the state stack: the history is cut back before it fills,

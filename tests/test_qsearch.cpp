@@ -148,6 +148,14 @@ TEST_F(Qsearch, EndgameKnowledgeBelowTheFirstLevel) {
 
     setFen("8/8/3n4/4k3/8/8/2N5/4K3 w - - 0 1");  // KNKN
     EXPECT_EQ(qsearch(2, -1, 100, 200), 0);
+
+    // KPKP with blocked pawns: the table's mate score, counted as a hit.
+    setFen("8/8/8/8/8/2p5/2P5/K1k5 b - - 0 1");
+    const int blocked = engine->endgameTables->probeBlockedPawns(A1, C1, C2, BLACK, board().gamePly);
+    ASSERT_TRUE(isMateScore(blocked));
+    engine->endgameTables->tbHits = 0;
+    EXPECT_EQ(qsearch(2, -1, -INF, INF), blocked);
+    EXPECT_EQ(engine->endgameTables->tbHits, 1u);
 }
 
 // A repetition reached by a quiet move is a draw at depth -1 only.

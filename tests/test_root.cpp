@@ -12,6 +12,7 @@
 #include "core/board.h"
 #include "core/notation.h"
 #include "engine/engine.h"
+#include "eval/evaluator.h"
 #include "search/root.h"
 #include "search/time_control.h"
 #include "search/tt.h"
@@ -299,6 +300,58 @@ TEST_F(RootSearch, MultiPvScoresTheFirstLines) {
         EXPECT_TRUE(sameMove(engine->pv->pv[0], list->entries[0].move));
         EXPECT_TRUE(sameMove(list->entries[0].pv[0], list->entries[0].move));
         EXPECT_GT(counters.nodes, 0u);
+    }
+}
+
+// The root writes its static evaluation into its record before its moves are
+// searched, so the gain of a root move (the change of the evaluation it
+// causes, from the mover's view) is measured against the root's true
+// evaluation, not against what an earlier search left in the record. At
+// depth 2 each quiet root move is scored once by its child node (gains start
+// at 0, so the entry is the larger of the gain and -1). A root in check has
+// no evaluation, and its moves' gains stay untouched.
+TEST_F(RootSearch, RootMovesGainAgainstTheRootEvaluation) {
+    const char* const fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8",
+        "r2q1rk1/1b2bppp/p2ppn2/1p6/3BP3/1BN2Q2/PPP2PPP/R4RK1 b - - 0 13",
+        "rnb1kbnr/pppp1ppp/8/4p3/4P2q/5P2/PPPP2PP/RNBQKBNR w KQkq - 1 3",
+    };
+    const int STALE = 12345;
+    Board& board = *engine->board;
+    for (const char* fen : fens) {
+        setPosition(fen);
+        engine->clearHashTables();
+        const bool inCheck = board.state().inCheck;
+        const int rootEval = inCheck ? NO_SCORE : engine->evaluator->evaluate();
+        ASSERT_NE(rootEval, 0) << fen;
+
+        // The gain each quiet root move should get, keyed by piece and
+        // target; a pair that two root moves share is left out.
+        std::unique_ptr<MoveList> moves(board.fillMoveList(-1));
+        std::vector<std::pair<Move, int>> expected;
+        std::vector<int> uses(13 * 64, 0);
+        for (u32 i = 0; i < moves->count; ++i) {
+            const Move m = moves->slots[i] & MOVE_MASK;
+            if (isCapture(m)) continue;
+            ++uses[moveMover(m) * 64 + moveTo(m)];
+            board.makeMove(m);
+            int gain = 0;
+            if (!inCheck && !board.state().inCheck)
+                gain = std::max(-(rootEval + engine->evaluator->evaluate()), -1);
+            board.unmakeMove(m);
+            expected.push_back({m, gain});
+        }
+
+        board.state().staticEval = STALE;
+        limitDepth(2);
+        int score = NO_SCORE;
+        EXPECT_NE(engine->iterativeDeepening(&score), 0u);
+        EXPECT_EQ(board.state().staticEval, rootEval) << fen;
+        for (const auto& [m, gain] : expected) {
+            if (uses[moveMover(m) * 64 + moveTo(m)] > 1) continue;
+            EXPECT_EQ(engine->gains[moveMover(m)][moveTo(m)], gain) << fen << " " << moveToString(m);
+        }
     }
 }
 

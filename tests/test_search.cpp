@@ -85,9 +85,10 @@ TEST_F(Search, MatedAndStalemated) {
     EXPECT_EQ(entry.move, 0u);
 }
 
-// A repetition in the search path and a halfmove clock above 100 score 0,
-// whatever the window and before the table is read: an exact entry of a
-// winning score for the same key does not change the answer.
+// A repetition in the search path and a halfmove clock of 100 or more score
+// 0, whatever the window and before the table is read: an exact entry of a
+// winning score for the same key does not change the answer. A side that is
+// checkmated by the move that reached 100 is still mated.
 TEST_F(Search, RepetitionAndFiftyMovesScoreZeroBeforeTheTable) {
     setFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     for (const char* t : {"f3g1", "c6b8", "g1f3", "b8c6"}) board().makeMove(board().parseMoveText(t));
@@ -99,19 +100,28 @@ TEST_F(Search, RepetitionAndFiftyMovesScoreZeroBeforeTheTable) {
         const char* fen;
         int expected;  // 0 for a draw, else the table's score
     };
+    const int MATED = -1;  // stands for the mated score at the node's game ply
     const Case cases[] = {
         {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 101 60", 0},
-        {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 100 60", 700},
+        {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 100 60", 0},
+        {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 99 60", 700},
+        // In check with a way out: drawn.
+        {"3R2k1/5pp1/7p/8/8/8/5PPP/6K1 b - - 100 60", 0},
+        {"3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 100 60", MATED},
+        {"3R2k1/5ppp/8/8/8/8/5PPP/6K1 b - - 120 60", MATED},
     };
     for (const Case& c : cases) {
         setFen(c.fen);
         engine->tt.store(0, board().state().key, board().gamePly, 50, BOUND_EXACT, 700);
-        EXPECT_EQ(search(5, 6, 100, 800), c.expected) << c.fen;
+        const int expected = c.expected == MATED ? board().gamePly - MATE_SCORE : c.expected;
+        EXPECT_EQ(search(5, 6, -INF, INF), expected) << c.fen;
+        EXPECT_EQ(board().plyLists[5]->count, 0u) << c.fen;
     }
 }
 
 // The endgame answers, also at a PV node: two kings draw, three men give the
-// table's score, a recognised draw scores 0.
+// table's score, a recognised draw scores 0, blocked KPKP pawns give the
+// blocked-pawn table's score.
 TEST_F(Search, EndgameAnswers) {
     setFen("8/8/8/4k3/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(search(3, 5, -INF, INF), 0);
@@ -128,6 +138,25 @@ TEST_F(Search, EndgameAnswers) {
 
     setFen("8/8/3n4/4k3/8/8/2N5/4K3 w - - 0 1");  // KNKN
     EXPECT_EQ(search(3, 5, 100, 200), 0);
+
+    // KPKP with the black pawn directly in front of the white pawn: the
+    // blocked-pawn table's score, one hit; other pawns are searched.
+    setFen("8/8/8/8/8/2p5/2P5/K1k5 b - - 0 1");
+    const int blocked = engine->endgameTables->probeBlockedPawns(A1, C1, C2, BLACK, board().gamePly);
+    ASSERT_TRUE(isMateScore(blocked));
+    engine->endgameTables->tbHits = 0;
+    EXPECT_EQ(search(3, 5, -INF, INF), blocked);
+    EXPECT_EQ(engine->endgameTables->tbHits, 1u);
+    setFen("8/8/8/8/8/3p4/2P5/K1k5 b - - 0 1");
+    counters.nodes = 0;
+    search(3, 1, -INF, INF);
+    EXPECT_GT(counters.nodes, 1u);
+
+    // KRKP: a recorded draw scores 0 at once.
+    setFen("8/8/8/8/8/8/2kp4/KR6 w - - 0 1");
+    counters.nodes = 0;
+    EXPECT_EQ(search(3, 5, -INF, INF), 0);
+    EXPECT_EQ(counters.nodes, 1u);
 }
 
 // Extensions seen through the selective depth of a depth-1 node at ply 3:

@@ -48,9 +48,21 @@ const BudgetCase BUDGET_CASES[] = {
     {"last move 90", {90, 0, WHITE, 0, 0, 1, -1, false}, 1, 70, 70, 10000},
     // No increment: soft = 60000 / 51 = 1176; hard = min(60000 - 1600, 5 * 1176) = 5880, - 10.
     {"no increment", {60000, 60000, WHITE, 0, 0, 0, -1, false}, 50, 1176, 5870, 100000},
-    // soft = 5 / 51 = 0, hard = min(5 - 1600, 0) = -1595 and soft follows;
-    // the final step lifts hard to 1 and leaves soft.
-    {"tiny clock", {5, 5, WHITE, 0, 0, 0, -1, false}, 50, -1595, 1, 10000},
+    // No increment and a short clock: the reserve for the moves to go is at
+    // most half the clock. soft = 1590 / 51 = 31, x = 155,
+    // hard = min(1590 - min(1600, 795), 155) = 155, - 10.
+    {"short clock", {1590, 1590, WHITE, 0, 0, 0, -1, false}, 50, 31, 145, 10000},
+    // 40 to go: soft = 1270 / 41 = 30, x = 150, hard = min(1270 - min(1280, 635), 150) - 10.
+    {"short clock, 40 to go", {1270, 1270, WHITE, 0, 0, 40, -1, false}, 40, 30, 140, 10000},
+    // Half the clock is what binds: soft = 400 / 8 = 50, x = 250,
+    // hard = min(400 - min(224, 200), 250) = 200, - 10.
+    {"half the clock kept", {400, 400, WHITE, 0, 0, 7, -1, false}, 7, 50, 190, 10000},
+    // 32 ms per move to go is less than half: soft = 520 / 9 = 57, x = 285,
+    // hard = min(520 - min(256, 260), 285) = 264, - 10.
+    {"reserve per move kept", {520, 520, WHITE, 0, 0, 8, -1, false}, 8, 57, 254, 10000},
+    // soft = 5 / 51 = 0, x = 0, hard = min(5 - min(1600, 2), 0) = 0; the
+    // final step lifts hard to 1, so the search stops after its first depth.
+    {"tiny clock", {5, 5, WHITE, 0, 0, 0, -1, false}, 50, 0, 1, 10000},
     // A ponder search defaults to 40 moves: soft = 60000 / 41 = 1463, hard = min(58720, 7315) - 10.
     {"ponder", {60000, 60000, WHITE, 0, 0, 0, -1, true}, 40, 1463, 7305, 100000},
     // Few moves to go: soft = 10000 / 5 = 2000, x = 10000 / 4 = 2500, hard = min(9872, 2500) - 10.
@@ -173,7 +185,7 @@ TEST(TimeControlTest, OutsideLimitsAreTamed) {
         {"negative moves to go", {60000, 60000, WHITE, 0, 0, -5, -1, false}, 50, 1176, 5870, 100000},
         {"negative moves to go, ponder", {60000, 60000, WHITE, 0, 0, -1, -1, true}, 40, 1463, 7305, 100000},
         {"negative increment", {60000, 60000, WHITE, -1000, -1000, 0, -1, false}, 50, 1176, 5870, 100000},
-        {"negative clock", {-500, -500, WHITE, 0, 0, 0, -1, false}, 50, -1600, 1, 10000},
+        {"negative clock", {-500, -500, WHITE, 0, 0, 0, -1, false}, 50, 0, 1, 10000},
         {"negative clock, last move", {-500, -500, WHITE, 0, 0, 1, -1, false}, 1, -10, 1, 10000},
         {"zero clock with increment", {0, 0, WHITE, 1000, 1000, 0, -1, false}, 50, 0, 1, 10000},
         {"movetime 0", {0, 0, WHITE, 0, 0, 0, 0, false}, 50, 0, 1, 10000},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bitboard.h"
 #include "core/board.h"
 #include "tests/test_eval_symmetry_rules.h"
 
@@ -131,6 +132,48 @@ TEST_F(Transforms, RoundTripsOverPositionFile) {
         EXPECT_EQ(withoutMoveNumber(board.toFen()), original) << fen;
     }
     EXPECT_GT(flopped, 0);
+}
+
+// Lists of men with every list end at NO_SQUARE.
+PieceListSetup emptySetup() {
+    PieceListSetup rec{};
+    rec.ep = NO_SQUARE;
+    for (int i = 0; i < 17; ++i) rec.whiteSquares[i] = rec.blackSquares[i] = NO_SQUARE;
+    return rec;
+}
+
+TEST_F(Transforms, SetupFromPieceListsBuildsThePosition) {
+    PieceListSetup rec = emptySetup();
+    rec.side = 1;
+    rec.castling = CASTLE_WK;
+    rec.whiteSquares[0] = E1, rec.whiteTypes[0] = KING;
+    rec.whiteSquares[1] = H1, rec.whiteTypes[1] = ROOK;
+    rec.whiteSquares[2] = E4, rec.whiteTypes[2] = PAWN;
+    rec.blackSquares[0] = E8, rec.blackTypes[0] = KING;
+    rec.blackSquares[1] = D4, rec.blackTypes[1] = PAWN;
+    rec.ep = E3;
+    // An entry after the end of a list is not read.
+    rec.blackSquares[3] = A8, rec.blackTypes[3] = QUEEN;
+    board.setupFromPieceLists(rec);
+    EXPECT_EQ(board.toFen(), "4k3/8/8/8/3pP3/8/8/4K2R b K e3 0 1");
+    EXPECT_EQ(board.gamePly, 0);
+    EXPECT_EQ(board.states->index, 0);
+    EXPECT_EQ(board.menCount, 5);
+}
+
+// Seventeen men of one colour without an end mark are all placed; a list
+// that starts with NO_SQUARE places none.
+TEST_F(Transforms, SetupFromPieceListsListLimits) {
+    PieceListSetup rec = emptySetup();
+    rec.whiteSquares[0] = A1, rec.whiteTypes[0] = KING;
+    for (int i = 1; i < 17; ++i) {
+        rec.whiteSquares[i] = A2 + i - 1;  // a2 ... h3
+        rec.whiteTypes[i] = i <= 8 ? PAWN : KNIGHT;
+    }
+    board.setupFromPieceLists(rec);
+    EXPECT_EQ(popCount(board.colorBB[WHITE]), 17);
+    EXPECT_EQ(board.colorBB[BLACK], 0u);
+    EXPECT_EQ(board.sideToMove, WHITE);
 }
 
 TEST(CastleTests, EachRightAlone) {

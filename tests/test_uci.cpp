@@ -226,13 +226,16 @@ TEST_F(UciTest, LinesThatChangeNothingPrintNothing) {
 
 TEST_F(UciTest, CommandFileThatDoesNotExistIsReported) {
     EXPECT_EQ(replies("setoption name CommandFile value nothing.txt\n"), "File: nothing.txt not found\n");
-    EXPECT_EQ(replies("setoption name CommandFile value two words.txt\n"), "File: TWO not found\n");
+    // The whole value names the file, blanks and case as typed.
+    EXPECT_EQ(replies("setoption name CommandFile value Two  Words.txt\n"), "File: Two  Words.txt not found\n");
 }
 
-TEST_F(UciTest, CommandFileThatExistsIsAccepted) {
+// The file runs quietly: only what its commands print appears.
+TEST_F(UciTest, CommandFileThatExistsIsRun) {
     writeFile("commands.txt", "isready\n");
-    std::string out = replies("setoption name CommandFile value commands.txt\n");
-    EXPECT_EQ(out.find("not found"), std::string::npos);
+    EXPECT_EQ(replies("setoption name CommandFile value commands.txt\n"), "readyok\n");
+    writeFile("two words.txt", "isready\r\n");
+    EXPECT_EQ(replies("setoption name commandfile value two words.txt\n"), "readyok\n");
 }
 
 TEST(UciHashBound, KeepsValuesInsideTheAdvertisedRange) {

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/output.h"
 #include "tools/test_positions.h"
+#include "tools/text_file.h"
 
 namespace {
 
@@ -36,17 +37,19 @@ void Engine::onEvalTest(const std::string& line) {
         for (const char* epd : BENCHMARK_EPDS) lines.push_back(epd);
     } else if (words.size() == 2) {
         fileName = words[1];
-        std::ifstream in(fileName);
-        if (!in) {
+        std::vector<std::string> records;
+        const TextFileStatus status = readTextLines(fileName, records);
+        if (status == TextFileStatus::OPEN_FAILED) {
             sendLine("File " + fileName + " not found");
             return;
         }
-        sendLine("Reading FEN positions from epd file " + fileName + " ...");
-        std::string record;
-        while (std::getline(in, record)) {
-            if (!record.empty() && record.back() == '\r') record.pop_back();
-            if (checkFen(record) == 0) lines.push_back(record);
+        if (status == TextFileStatus::READ_FAILED) {
+            sendLine(readErrorMessage(fileName));
+            return;
         }
+        sendLine("Reading FEN positions from epd file " + fileName + " ...");
+        for (const std::string& record : records)
+            if (checkFen(record) == 0) lines.push_back(record);
     }
 
     // Step 2. The count.

@@ -105,7 +105,8 @@ std::unique_ptr<DivideResult> divideCounts(Board& board, int depth) {
     for (u32 i = 0; i < list->count && result->count < MAX_MOVES - 1; ++i) {
         Move m = list->slots[i];
         board.makeMove(m);
-        u64 leaves = depth == 1 ? 1 : perftCount(board, depth - 1);
+        // A depth below 1 counts nothing, so depth - 1 is never formed for it.
+        u64 leaves = depth == 1 ? 1 : depth > 1 ? perftCount(board, depth - 1) : 0;
         board.unmakeMove(m);
         result->moves[result->count] = m;
         result->counts[result->count] = leaves;

@@ -15,6 +15,7 @@ the move generator against known perft counts.
 import argparse
 import collections
 import json
+import math
 import os
 import queue
 import random
@@ -706,8 +707,8 @@ class Match:
 
     def worker(self):
         a = self.args
-        engines = [Engine(a.engine_cmds[0], "A", a.options),
-                   Engine(a.engine_cmds[1], "B", a.options)]
+        engines = [Engine(a.engine_cmds[0], "A", a.options + a.options_a),
+                   Engine(a.engine_cmds[1], "B", a.options + a.options_b)]
         for e in engines:
             e.needs_restart = True
         try:
@@ -799,6 +800,30 @@ def print_failure(rec):
         print("      " + line)
 
 
+def elo_difference(w, d, l):
+    """A's Elo difference to B from its wins, draws and losses, with the half
+    width of its 95 % confidence interval (from the spread of the game
+    scores). None where the score is 0 % or 100 % and no finite value exists."""
+    n = w + d + l
+    if n == 0:
+        return None
+    s = (w + 0.5 * d) / n
+
+    def elo(p):
+        if p <= 0.0 or p >= 1.0:
+            return None
+        return -400.0 * math.log10(1.0 / p - 1.0)
+
+    centre = elo(s)
+    if centre is None:
+        return None
+    var = (w * (1.0 - s) ** 2 + d * (0.5 - s) ** 2 + l * s ** 2) / n
+    half = 1.96 * math.sqrt(var / n)
+    lo, hi = elo(s - half), elo(s + half)
+    err = (hi - lo) / 2.0 if lo is not None and hi is not None else float("inf")
+    return centre + 0.0, err  # no "-0.0" for an even score
+
+
 def summary(results, args):
     score = {"W": 0, "D": 0, "L": 0}
     by_colour = {"white": collections.Counter(), "black": collections.Counter()}
@@ -822,6 +847,11 @@ def summary(results, args):
     pts = score["W"] + 0.5 * score["D"]
     print("  A vs B: +%d =%d -%d   score %.1f/%d (%.1f%%)"
           % (score["W"], score["D"], score["L"], pts, n, 100.0 * pts / n if n else 0))
+    diff = elo_difference(score["W"], score["D"], score["L"])
+    if diff is None:
+        print("  Elo difference A - B: n/a (score 0%, 100% or no games)")
+    else:
+        print("  Elo difference A - B: %+.1f +/- %.1f (95%%)" % diff)
     c = by_colour["white"]
     print("  by colour: white wins %d, draws %d, black wins %d"
           % (c["1-0"], c["1/2-1/2"], c["0-1"]))
@@ -871,6 +901,10 @@ def main(argv=None):
     ap.add_argument("--seed", default="1")
     ap.add_argument("--option", action="append", default=[], metavar="NAME=VALUE",
                     help="UCI option sent to both engines")
+    ap.add_argument("--option-a", action="append", default=[], metavar="NAME=VALUE",
+                    help="UCI option sent to engine A only")
+    ap.add_argument("--option-b", action="append", default=[], metavar="NAME=VALUE",
+                    help="UCI option sent to engine B only")
     ap.add_argument("--log", help="append one JSON line per game to this file")
     ap.add_argument("--selftest", action="store_true", help="check the referee and exit")
     ap.add_argument("--epd", default=None, help="perft EPD file for --selftest")
@@ -887,10 +921,11 @@ def main(argv=None):
         cmds.append(list(cmds[0]))
     args.engine_cmds = cmds
     args.base, args.inc = parse_tc(args.tc)
-    args.options = []
-    for o in args.option:
-        k, _, v = o.partition("=")
-        args.options.append((k.strip(), v.strip()))
+    def pairs(given):
+        return [tuple(part.strip() for part in o.partition("=")[::2]) for o in given]
+    args.options = pairs(args.option)
+    args.options_a = pairs(args.option_a)
+    args.options_b = pairs(args.option_b)
     m = Match(args)
     t = time.monotonic()
     m.run()
