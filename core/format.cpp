@@ -3,9 +3,11 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <iomanip>
 #include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 std::string intToString(int value) { return std::to_string(value); }
 
@@ -95,9 +97,14 @@ std::vector<std::string> splitString(std::string& text, const std::string& separ
     }
 }
 
+// A name counts as an existing file when it can be opened for reading. The
+// open does not wait: a named pipe without a writer would otherwise block
+// the caller (a "setoption" or a new game) until someone writes to it.
 bool fileExists(const std::string& name) {
-    std::ifstream file(name);
-    return file.good();
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 void sendLine(const std::string& text) {

@@ -65,9 +65,10 @@ constexpr u64 MID = ~CORNERS_2X2 & ~CENTRE16;
 // A set operation the rules use often: the squares of a not in b.
 constexpr u64 outside(u64 a, u64 b) { return a & ~b; }
 constexpr bool meets(u64 a, u64 b) { return (a & b) != 0; }
-// A square and its set; NO_SQUARE is in no set.
-constexpr u64 bit(int s) { return SQUARE_BB[s]; }
-constexpr bool in(int s, u64 set) { return (SQUARE_BB[s] & set) != 0; }
+// A square and its set. Rules step off the board (a square beyond rank 8,
+// NO_SQUARE): such a square is in no set.
+constexpr u64 bit(int s) { return unsigned(s) < 64 ? u64(1) << s : 0; }
+constexpr bool in(int s, u64 set) { return (bit(s) & set) != 0; }
 inline int count(u64 set) { return popCount(set); }
 
 // Rank and file counted from 1.

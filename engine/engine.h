@@ -101,6 +101,13 @@ public:
     void onUciNewGame();
     void onReset();
 
+    // The opening books (book/): each picks one move per book position at
+    // random by the moves' weights and writes it into the transposition
+    // table. The built-in book prints nothing; the book file named by the
+    // Book File option reports how it went.
+    void loadInternalBook();
+    void loadBookFile();
+
     // Plays a coordinate move typed as a command word; false when the word
     // is not a coordinate move at all.
     bool onTypedMove(const std::string& word);

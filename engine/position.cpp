@@ -3,10 +3,12 @@
 // and the console command "reset".
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "core/format.h"
+#include "core/random.h"
 #include "engine/engine.h"
 
 namespace {
@@ -139,15 +141,27 @@ bool Engine::onTypedMove(const std::string& word) {
 }
 
 // Starts a new game: the start position with an empty history and empty
-// tables. Refused while a search runs, since the search reads all of them.
+// tables, into which the opening books then write one freshly drawn move per
+// book position: the built-in book first, the book file over it, so that the
+// file's move wins where both know a position. Refused while a search runs,
+// since the search reads all of them.
 void Engine::onUciNewGame() {
+    // Step 1.
     if (!stop) {
         sendLine("Command ucinewgame" + SEARCHING_REFUSAL);
         return;
     }
+    // Step 2 and 3.
     board->resetStateStack();
     board->setStartPosition();
     clearHashTables();
+
+    // Step 4 to 6. Every new game draws new book moves.
+    sharedRandom().seed(u32(std::time(nullptr)));
+    if (internalBook == 1) loadInternalBook();
+    if (ownBook == 1) loadBookFile();
+
+    // Step 7.
     if (!((ownBook == 1 && fileExists(bookFile)) || internalBook == 1))
         sendLine("info Engine does not access opening knowledge! Is this intended?");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "book/book.h"
 #include "core/format.h"
 #include "engine/engine.h"
 
@@ -19,11 +20,6 @@ constexpr int MAX_HASH_MB = 8192;
 // The MultiPV option's advertised default; the search needs at least one line.
 constexpr int DEFAULT_MULTI_PV = 1;
 constexpr int MIN_MULTI_PV = 1;
-
-// The size of the built-in opening book, announced with the options whether
-// or not that book is switched on.
-constexpr int INTERNAL_BOOK_POSITIONS = 58282;
-constexpr int INTERNAL_BOOK_MOVES = 79384;
 
 const std::string USAGE_TEXT = "Usage: setoption name <name> value <value>";
 
@@ -98,7 +94,8 @@ void setOutputBit(int& mask, int category, bool on) {
 int boundHashMegabytes(int requested) { return std::clamp(requested, MIN_HASH_MB, MAX_HASH_MB); }
 
 // The "uci" reply: identification, every option with its advertised default
-// (never the current value), the built-in book's size, then "uciok".
+// (never the current value), the built-in book's size (whether or not that
+// book is switched on), then "uciok".
 void onUci() {
     sendLine("id name " + engineName());
     sendLine("id author the Qel developers");
