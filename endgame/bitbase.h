@@ -57,6 +57,18 @@ struct BitbaseSymmetry {
     bool identity[64];
 };
 
+// The lists one generation works through: the wins whose weak-side
+// predecessors the next loss pass examines, the KPK wins just before a
+// promotion (examined by every loss pass), the losses the last loss pass
+// found, and two move lists: the moves of a position and, nested inside,
+// those of each of its neighbours.
+struct BitbaseWork {
+    std::vector<BitbaseCode> winsToExpand;
+    std::vector<BitbaseCode> promotionSeeds;
+    std::vector<BitbaseCode> freshLosses;
+    BitbaseMoveList moveList[2];
+};
+
 class Bitbase {
 public:
     // KRK (id 4) or KQK (id 5).
@@ -78,19 +90,14 @@ public:
     u32 generationMs = 0;
     Bitbase* krk = nullptr;
     Bitbase* kqk = nullptr;
-    std::vector<BitbaseCode> winsToExpand;
-    std::vector<BitbaseCode> promotionSeeds;
-    std::vector<BitbaseCode> freshLosses;
     int8_t* table = nullptr;
     int passes = 0;
-    // Two lists: the moves of a position and, nested inside, those of each
-    // of its neighbours.
-    BitbaseMoveList* moveList = nullptr;
+    BitbaseWork work;
     int pieceType;
 
-    // False when the table or the move lists could not be allocated, or the
-    // KPK table has no finished KRK and KQK tables to promote into.
-    bool isReady() const { return table != nullptr && moveList != nullptr; }
+    // False when the table could not be allocated, or the KPK table has no
+    // finished KRK and KQK tables to promote into.
+    bool isReady() const { return table != nullptr; }
     int tableSize() const { return pieceType == PAWN ? KPK_TABLE_SIZE : KRK_TABLE_SIZE; }
 
     void generate();
@@ -109,10 +116,20 @@ public:
 private:
     void allocate();
     void initialPass();
-    void promotionPass();
-    void runCycles();
-    int lossPass(int v);
-    int winPass(int w);
+    // The promotions of one pair of mirrored pawn files (0: a and h, 1: b
+    // and g, ...).
+    void promotionPass(BitbaseWork& w, int filePair);
+    void runCycles(BitbaseWork* parts, int count);
+    template <bool Shared, typename Prepare>
+    void runParallelCycles(BitbaseWork* parts, int count, Prepare prepare);
+    void runSharedCycles();
+    void runPawnCycles();
+    // The passes of one part of the work; Shared when other threads work on
+    // other parts of the same cycle.
+    template <bool Shared>
+    int lossPass(BitbaseWork& w, int v);
+    template <bool Shared>
+    int winPass(BitbaseWork& w, int win, bool diagonals);
     void resolveUnknownAsDraw();
     // The symmetry of this table's piece type.
     const BitbaseSymmetry* symmetry;
@@ -128,5 +145,6 @@ private:
     void strongMoves(BitbaseCode code, bool backward, bool kingOnly, BitbaseMoveList& list) const;
     void weakKingMoves(BitbaseCode code, BitbaseMoveList& list) const;
     void weakKingUnmoves(BitbaseCode code, BitbaseMoveList& list) const;
-    void expandLoss(BitbaseCode loss, int w, bool kingOnly, int& marked);
+    template <bool Shared>
+    void expandLoss(BitbaseWork& work, BitbaseCode loss, int w, bool kingOnly, int& marked);
 };
