@@ -90,15 +90,15 @@ void Board::initAttackTables() {
         }
         return attacks;
     };
+    // The subsets of a mask are enumerated by the carry-rippler step
+    // occ = (occ - mask) & mask, from the empty set back to it. Subsets that
+    // share an index share their attacks, so the order does not matter.
     auto fillBlock = [&](int s, u64 mask, const MagicEntry& magic, u64* table, const int (&dirs)[4]) {
-        int squaresInMask[12], n = 0;
-        for (u64 b = mask; b; ) squaresInMask[n++] = popLsb(b);
-        for (int i = 0; i < (1 << n); ++i) {
-            u64 occ = 0;
-            for (int j = 0; j < n; ++j)
-                if (i & (1 << j)) occ |= SQUARE_BB[squaresInMask[j]];
+        u64 occ = 0;
+        do {
             table[magic.offset + ((occ * magic.magic) >> magic.shift)] = slideAttacks(s, occ, dirs);
-        }
+            occ = (occ - mask) & mask;
+        } while (occ != 0);
     };
     for (int s = 0; s < 64; ++s) {
         fillBlock(s, rookMask[s], ROOK_MAGICS[s], rookAttacks, ROOK_DIRECTIONS);

@@ -11,8 +11,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <barrier>
 #include <cstring>
+#include <latch>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "core/bitboard.h"
 #include "core/board.h"
@@ -78,6 +83,26 @@ static_assert(transformsReachTriangle());
 
 constexpr int FILE_MIRROR = 5;
 
+// The symmetry tables of both kinds of table, worked out at compile time
+// from the transforms above: KPK mirrors a strong king on files e-h and
+// numbers the 32 squares of files a-d rank by rank; KRK and KQK bring the
+// strong king into the triangle.
+constexpr BitbaseSymmetry makeSymmetry(bool pawn) {
+    BitbaseSymmetry symmetry{};
+    for (int sk = 0; sk < 64; ++sk) {
+        const int t = pawn ? ((sk & 4) ? FILE_MIRROR : 0) : KING_TRANSFORM[sk];
+        for (int s = 0; s < 64; ++s) symmetry.square[sk][s] = u8(SQUARE_TRANSFORMS[t][s]);
+        const int image = SQUARE_TRANSFORMS[t][sk];
+        const int kingIndex = pawn ? 4 * (image >> 3) + (image & 3) : TRIANGLE_INDEX[image];
+        symmetry.kingBits[sk] = kingIndex << 13;
+        symmetry.identity[sk] = t == 0;
+    }
+    return symmetry;
+}
+
+constexpr BitbaseSymmetry PIECE_SYMMETRY = makeSymmetry(false);
+constexpr BitbaseSymmetry PAWN_SYMMETRY = makeSymmetry(true);
+
 // The strong-king squares b2, c3 and d4 lie on the a1-h8 diagonal, so a
 // position with the strong king there and its reflection are stored apart.
 // A king step from one of them to these squares leads, once stored, only to
@@ -90,6 +115,34 @@ constexpr BitbaseCode withWeakKing(BitbaseCode c, int s) { return (c & ~(Bitbase
 constexpr BitbaseCode withPieceSquare(BitbaseCode c, int s) { return (c & ~BitbaseCode(63)) | BitbaseCode(s); }
 constexpr BitbaseCode otherSide(BitbaseCode c) { return c ^ (BitbaseCode(1) << 18); }
 
+// Table entries that several threads may write in the same pass are read
+// and replaced through these, so that each loss or win is taken by exactly
+// one thread; one thread alone uses plain reads and writes.
+template <bool Shared>
+int8_t loadEntry(int8_t& slot) {
+    if constexpr (Shared)
+        return std::atomic_ref<int8_t>(slot).load(std::memory_order_relaxed);
+    else
+        return slot;
+}
+
+template <bool Shared>
+bool replaceEntry(int8_t& slot, int8_t expected, int8_t value) {
+    if constexpr (Shared) {
+        return std::atomic_ref<int8_t>(slot).compare_exchange_strong(expected, value, std::memory_order_relaxed);
+    } else {
+        slot = value;
+        return true;
+    }
+}
+
+// The KPK table's four independent parts, by the pawn's file and its mirror.
+constexpr int FILE_PAIRS = 4;
+// At most this many threads share the cycles of the KRK or KQK table.
+constexpr int MAX_SHARED_PARTS = 3;
+constexpr int MAX_PARTS = std::max(FILE_PAIRS, MAX_SHARED_PARTS);
+constexpr int filePairOf(int square) { return std::min(square & 7, 7 - (square & 7)); }
+
 // A strong-to-move position one move before a known result takes the new
 // value only when it is a faster win than the one it holds, if any.
 inline bool improvesWin(int current, int win) {
@@ -98,13 +151,14 @@ inline bool improvesWin(int current, int win) {
 
 }  // namespace
 
-Bitbase::Bitbase(int tableId, Board* b) : id(tableId), board(b), pieceType(tableId == KQK ? QUEEN : ROOK) {
+Bitbase::Bitbase(int tableId, Board* b)
+    : id(tableId), board(b), pieceType(tableId == KQK ? QUEEN : ROOK), symmetry(&PIECE_SYMMETRY) {
     allocate();
     if (isReady()) generate();
 }
 
 Bitbase::Bitbase(Board* b, Bitbase* rookTable, Bitbase* queenTable)
-    : id(KPK), board(b), krk(rookTable), kqk(queenTable), pieceType(PAWN) {
+    : id(KPK), board(b), krk(rookTable), kqk(queenTable), pieceType(PAWN), symmetry(&PAWN_SYMMETRY) {
     allocate();
     // Without its promotion tables the table cannot be computed; it is then
     // reported missing rather than left full of illegal entries.
@@ -115,48 +169,24 @@ Bitbase::Bitbase(Board* b, Bitbase* rookTable, Bitbase* queenTable)
     if (isReady()) generate();
 }
 
-Bitbase::~Bitbase() {
-    delete[] moveList;
-    delete[] table;
-}
+Bitbase::~Bitbase() { delete[] table; }
 
 // Allocates the table, every entry illegal until the initial pass says
-// otherwise, and the move lists. A failure leaves the pointer null; the
-// owner reports it (isReady).
+// otherwise. A failure leaves the pointer null; the owner reports it
+// (isReady).
 void Bitbase::allocate() {
     table = new (std::nothrow) int8_t[tableSize()];
     if (table) std::memset(table, BITBASE_ILLEGAL, tableSize());
-    moveList = new (std::nothrow) BitbaseMoveList[2];
-    if (moveList) std::memset(static_cast<void*>(moveList), 0, 2 * sizeof(BitbaseMoveList));
-    winsToExpand.reserve(8192);
-    freshLosses.reserve(8192);
+    work.winsToExpand.reserve(8192);
+    work.freshLosses.reserve(8192);
 }
 
-int Bitbase::symIndex(BitbaseCode code) const {
-    int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
-    int kingIndex;
-    if (pieceType == PAWN) {
-        if (sk & 4) {
-            sk ^= 7;
-            wk ^= 7;
-            ps ^= 7;
-        }
-        kingIndex = 4 * (sk >> 3) + (sk & 3);
-    } else {
-        const auto& t = SQUARE_TRANSFORMS[KING_TRANSFORM[sk]];
-        sk = t[sk];
-        wk = t[wk];
-        ps = t[ps];
-        kingIndex = TRIANGLE_INDEX[sk];
-    }
-    return kingIndex << 13 | codeSide(code) << 12 | wk << 6 | ps;
-}
+int Bitbase::symIndex(BitbaseCode code) const { return indexOf(code); }
 
 BitbaseCode Bitbase::canonical(BitbaseCode code) const {
     const int sk = codeStrongKing(code);
-    const int t = pieceType == PAWN ? ((sk & 4) ? FILE_MIRROR : 0) : KING_TRANSFORM[sk];
-    if (t == 0) return code;
-    const auto& map = SQUARE_TRANSFORMS[t];
+    if (symmetry->identity[sk]) return code;
+    const u8* map = symmetry->square[sk];
     return makeBitbaseCode(codeType(code), map[sk], map[codeWeakKing(code)], map[codePieceSquare(code)],
                            codeSide(code));
 }
@@ -253,10 +283,11 @@ void Bitbase::weakKingUnmoves(BitbaseCode code, BitbaseMoveList& list) const {
 // Gives every legal code its first value: illegal codes keep -127, strong
 // side to move starts undecided, and weak side to move is decided when the
 // result is plain. Every strong-to-move code is initialised before the weak
-// pass, which writes mates in one and promotion seeds into them.
+// pass, which writes mates in one into them. The KPK positions just after a
+// promotion are left to promotionPass, which needs the KRK and KQK tables.
 void Bitbase::initialPass() {
     const int size = tableSize();
-    BitbaseMoveList& list = moveList[0];
+    BitbaseMoveList& list = work.moveList[0];
 
     // Step 1. Strong side to move: undecided when legal.
     for (int index = 0; index < size; ++index) {
@@ -268,32 +299,12 @@ void Bitbase::initialPass() {
     for (int index = 0; index < size; ++index) {
         if (!((index >> 12) & 1)) continue;
         const BitbaseCode code = codeOfIndex(index);
-        if (!isLegalCode(code)) continue;
         const int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
+        if (pieceType == PAWN && RANK_OF[ps] == 8) continue;
+        if (!isLegalCode(code)) continue;
         const bool takesPiece = (board->kingAttacks[wk] & SQUARE_BB[ps]) && !(board->kingAttacks[sk] & SQUARE_BB[ps]);
 
-        // Step 3. A pawn that has just promoted: the weak side takes the new
-        // piece, or the result is the worse of a queen and a rook there.
-        if (pieceType == PAWN && RANK_OF[ps] == 8) {
-            if (takesPiece) {
-                table[index] = 0;
-                continue;
-            }
-            const int x = std::min(kqk->value(QUEEN, sk, wk, ps, BITBASE_WEAK_TO_MOVE),
-                                   krk->value(ROOK, sk, wk, ps, BITBASE_WEAK_TO_MOVE));
-            table[index] = int8_t(x);
-            if (x < 0) {
-                const BitbaseCode before = makeBitbaseCode(PAWN, sk, wk, ps - 8, BITBASE_STRONG_TO_MOVE);
-                if (isLegalCode(before)) {
-                    int8_t& slot = entry(before);
-                    if (improvesWin(slot, -x - 1)) slot = int8_t(-x - 1);
-                    promotionSeeds.push_back(before);
-                }
-            }
-            continue;
-        }
-
-        // Step 4. Check, flight squares, mate, stalemate and a hanging piece.
+        // Step 3. Check, flight squares, mate, stalemate and a hanging piece.
         const u64 others = SQUARE_BB[sk] | SQUARE_BB[ps];
         const u64 attacks = strongAttacks(code, others);
         const bool inCheck = attacks & SQUARE_BB[wk];
@@ -310,7 +321,7 @@ void Bitbase::initialPass() {
                 int8_t& slot = entry(before);
                 if (slot == BITBASE_ILLEGAL || !improvesWin(slot, BITBASE_MATE_IN_1)) continue;
                 slot = BITBASE_MATE_IN_1;
-                winsToExpand.push_back(canonical(before));
+                work.winsToExpand.push_back(canonical(before));
             }
             continue;
         }
@@ -318,21 +329,55 @@ void Bitbase::initialPass() {
     }
 }
 
+// KPK, weak side to move with a pawn on rank 8, a pawn that has just
+// promoted: the weak side takes the new piece, or the result is the worse of
+// a queen and a rook there, looked up in the finished KQK and KRK tables.
+// A lost position gives the push before it a win, which is seeded into
+// every loss pass. A push before a promotion may also hold a mate in one of
+// the initial pass; the faster win stays, whichever is written first, so
+// that pass can run before the KRK and KQK tables exist.
+void Bitbase::promotionPass(BitbaseWork& w, int filePair) {
+    for (int kingIndex = 0; kingIndex < 32; ++kingIndex)
+        for (int wk = 0; wk < 64; ++wk)
+            for (const int ps : {A8 + filePair, H8 - filePair}) {
+                const int index = kingIndex << 13 | 1 << 12 | wk << 6 | ps;
+                const BitbaseCode code = codeOfIndex(index);
+                const int sk = codeStrongKing(code);
+                if (!isLegalCode(code)) continue;
+                if ((board->kingAttacks[wk] & SQUARE_BB[ps]) && !(board->kingAttacks[sk] & SQUARE_BB[ps])) {
+                    table[index] = 0;
+                    continue;
+                }
+                const int x = std::min(kqk->value(QUEEN, sk, wk, ps, BITBASE_WEAK_TO_MOVE),
+                                       krk->value(ROOK, sk, wk, ps, BITBASE_WEAK_TO_MOVE));
+                table[index] = int8_t(x);
+                if (x < 0) {
+                    const BitbaseCode before = makeBitbaseCode(PAWN, sk, wk, ps - 8, BITBASE_STRONG_TO_MOVE);
+                    if (isLegalCode(before)) {
+                        int8_t& slot = entry(before);
+                        if (improvesWin(slot, -x - 1)) slot = int8_t(-x - 1);
+                        w.promotionSeeds.push_back(before);
+                    }
+                }
+            }
+}
+
 // Finds the weak-to-move positions lost in this cycle's number of moves: an
 // undecided position one weak move before a win of value -v whose every
 // move leads to a strong win, none of them slower than -v.
-int Bitbase::lossPass(int v) {
-    freshLosses.clear();
-    winsToExpand.insert(winsToExpand.end(), promotionSeeds.begin(), promotionSeeds.end());
-    BitbaseMoveList& unmoves = moveList[0];
-    BitbaseMoveList& moves = moveList[1];
+template <bool Shared>
+int Bitbase::lossPass(BitbaseWork& w, int v) {
+    w.freshLosses.clear();
+    w.winsToExpand.insert(w.winsToExpand.end(), w.promotionSeeds.begin(), w.promotionSeeds.end());
+    BitbaseMoveList& unmoves = w.moveList[0];
+    BitbaseMoveList& moves = w.moveList[1];
     int decided = 0;
-    for (const BitbaseCode win : winsToExpand) {
+    for (const BitbaseCode win : w.winsToExpand) {
         if (read(win) != -v) continue;
         weakKingUnmoves(win, unmoves);
         for (int i = 0; i < unmoves.count; ++i) {
             const BitbaseCode before = unmoves.codes[i];
-            if (read(before) != BITBASE_UNKNOWN) continue;
+            if (loadEntry<Shared>(entry(before)) != BITBASE_UNKNOWN) continue;
             weakKingMoves(before, moves);
             bool lost = true;
             for (int j = 0; j < moves.count && lost; ++j) {
@@ -342,9 +387,8 @@ int Bitbase::lossPass(int v) {
                 // position for a later cycle or for good.
                 if (after <= 0 || after == BITBASE_UNKNOWN || after < -v) lost = false;
             }
-            if (!lost) continue;
-            entry(before) = int8_t(v);
-            freshLosses.push_back(canonical(before));
+            if (!lost || !replaceEntry<Shared>(entry(before), BITBASE_UNKNOWN, int8_t(v))) continue;
+            w.freshLosses.push_back(canonical(before));
             ++decided;
         }
     }
@@ -354,23 +398,32 @@ int Bitbase::lossPass(int v) {
 // Marks a strong-to-move win of value w for every strong un-move of a loss
 // (king un-moves only when kingOnly is set) that is undecided or holds a
 // slower win.
-void Bitbase::expandLoss(BitbaseCode loss, int w, bool kingOnly, int& marked) {
-    BitbaseMoveList& unmoves = moveList[0];
+template <bool Shared>
+void Bitbase::expandLoss(BitbaseWork& work, BitbaseCode loss, int w, bool kingOnly, int& marked) {
+    BitbaseMoveList& unmoves = work.moveList[0];
     strongMoves(loss, true, kingOnly, unmoves);
     for (int i = 0; i < unmoves.count; ++i) {
         const BitbaseCode before = unmoves.codes[i];
         int8_t& slot = entry(before);
-        if (slot == BITBASE_ILLEGAL || !improvesWin(slot, w)) continue;
-        slot = int8_t(w);
-        winsToExpand.push_back(canonical(before));
-        ++marked;
+        int8_t current = loadEntry<Shared>(slot);
+        while (current != BITBASE_ILLEGAL && improvesWin(current, w)) {
+            if (!replaceEntry<Shared>(slot, current, int8_t(w))) {
+                current = loadEntry<Shared>(slot);
+                continue;
+            }
+            work.winsToExpand.push_back(canonical(before));
+            ++marked;
+            break;
+        }
     }
 }
 
 // Finds the strong-to-move wins of value w, one strong move before the
-// losses of this cycle.
-int Bitbase::winPass(int w) {
-    winsToExpand.clear();
+// losses of this cycle; with several parts, the diagonal step is made by one
+// of them.
+template <bool Shared>
+int Bitbase::winPass(BitbaseWork& work, int w, bool diagonals) {
+    work.winsToExpand.clear();
     int marked = 0;
 
     // Step 1. The losses whose strong king stands next to b2, c3 or d4 are
@@ -378,18 +431,23 @@ int Bitbase::winPass(int w) {
     // diagonal squares. Only king un-moves can reach a position that the
     // stored form of the loss does not: a rook or queen un-move keeps the
     // king, and with it the symmetry that stores the position.
-    if (pieceType != PAWN) {
+    if (pieceType != PAWN && diagonals) {
         const int loss = -w - 1;
-        for (const int sk : DIAGONAL_NEIGHBOURS)
+        for (const int sk : DIAGONAL_NEIGHBOURS) {
+            // The square's weak-to-move positions fill one block of 4,096
+            // entries; most cycles leave no loss of this value in it.
+            const int8_t* block = table + (symmetry->kingBits[sk] | 1 << 12);
+            if (!std::memchr(block, static_cast<unsigned char>(int8_t(loss)), 4096)) continue;
             for (int wk = 0; wk < 64; ++wk)
                 for (int ps = 0; ps < 64; ++ps) {
                     const BitbaseCode code = makeBitbaseCode(pieceType, sk, wk, ps, BITBASE_WEAK_TO_MOVE);
-                    if (read(code) == loss) expandLoss(code, w, true, marked);
+                    if (read(code) == loss) expandLoss<Shared>(work, code, w, true, marked);
                 }
+        }
     }
 
     // Step 2. Every loss of this cycle.
-    for (const BitbaseCode loss : freshLosses) expandLoss(loss, w, false, marked);
+    for (const BitbaseCode loss : work.freshLosses) expandLoss<Shared>(work, loss, w, false, marked);
     return marked;
 }
 
@@ -403,15 +461,136 @@ void Bitbase::resolveUnknownAsDraw() {
 void Bitbase::generate() {
     const int64_t start = tickCount();
     initialPass();
-    int v = -125, w = 124;
-    int decided;
-    do {
-        ++passes;
-        decided = lossPass(v);
-        if (decided > 0) decided += winPass(w);
-        ++v;
-        --w;
-    } while (decided != 0 && w > 0);
-    if (pieceType == PAWN) resolveUnknownAsDraw();
+    if (pieceType == PAWN)
+        runPawnCycles();
+    else
+        runSharedCycles();
     generationMs = u32(tickCount() - start);
+}
+
+// The cycles over the given parts of the table in step: each cycle's loss
+// passes, and when any of them found a loss, its win passes.
+void Bitbase::runCycles(BitbaseWork* parts, int count) {
+    for (int v = -125, w = 124; w > 0; ++v, --w) {
+        ++passes;
+        int losses = 0;
+        for (int p = 0; p < count; ++p) losses += lossPass<false>(parts[p], v);
+        if (losses == 0) break;
+        for (int p = 0; p < count; ++p) winPass<false>(parts[p], w, p == 0);
+    }
+}
+
+namespace {
+
+// Runs part(p) for every p below count, part 0 on this thread and the others
+// on helper threads, which wait until all of them exist. Returns false,
+// having run nothing, when the helper threads cannot be had.
+template <typename Part>
+bool runInParallel(int count, Part& part) {
+    std::latch started(1);
+    bool threaded = true;
+    std::vector<std::thread> helpers;
+    helpers.reserve(count - 1);
+    try {
+        for (int p = 1; p < count; ++p)
+            helpers.emplace_back([&, p] {
+                started.wait();
+                if (threaded) part(p);
+            });
+    } catch (const std::system_error&) {
+        threaded = false;
+    }
+    started.count_down();
+    if (threaded) part(0);
+    for (std::thread& helper : helpers) helper.join();
+    return threaded;
+}
+
+}  // namespace
+
+// The cycles of several parts of the table, each on a thread of its own:
+// every part's loss pass, and when any of them found a loss, every part's
+// win pass. Shared parts can reach each other's entries, so a pass of one
+// waits for the passes of all before it begins; other parts only wait for
+// each other at the end of their loss passes, to end the cycles together.
+// Without helper threads the parts run in step on this one.
+template <bool Shared, typename Prepare>
+void Bitbase::runParallelCycles(BitbaseWork* parts, int count, Prepare prepare) {
+    std::array<int, MAX_PARTS> losses{};
+    bool anyLoss = false;
+    auto endOfLossPasses = [&]() noexcept {
+        ++passes;
+        int total = 0;
+        for (const int n : losses) total += n;
+        anyLoss = total != 0;
+    };
+    std::barrier lossesFound(count, endOfLossPasses);
+    std::barrier winsFound(count);
+    std::atomic<bool> outOfMemory = false;
+    auto runPart = [&](int p) {
+        try {
+            prepare(p);
+            for (int v = -125, w = 124; w > 0; ++v, --w) {
+                losses[p] = lossPass<Shared>(parts[p], v);
+                lossesFound.arrive_and_wait();
+                if (!anyLoss) break;
+                winPass<Shared>(parts[p], w, p == 0);
+                if constexpr (Shared) winsFound.arrive_and_wait();
+            }
+        } catch (const std::bad_alloc&) {
+            // The table is lost; the other parts run to their end.
+            outOfMemory = true;
+            losses[p] = 0;
+            lossesFound.arrive_and_drop();
+            if constexpr (Shared) winsFound.arrive_and_drop();
+        }
+    };
+    if (count == 1 || !runInParallel(count, runPart)) {
+        for (int p = 0; p < count; ++p) prepare(p);
+        runCycles(parts, count);
+    }
+    if (outOfMemory) throw std::bad_alloc();
+}
+
+// KRK and KQK. The passes of each cycle are shared by several threads: each
+// expands its own part of the wins and losses, and an entry that two of them
+// reach is taken by one, so that the table is the same as one thread alone
+// would make it.
+void Bitbase::runSharedCycles() {
+    const int count = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, MAX_SHARED_PARTS);
+    std::array<BitbaseWork, MAX_SHARED_PARTS> parts;
+    for (size_t i = 0; i < work.winsToExpand.size(); ++i) parts[i % count].winsToExpand.push_back(work.winsToExpand[i]);
+    work.winsToExpand.clear();
+    runParallelCycles<true>(parts.data(), count, [](int) {});
+}
+
+// KPK. The pawn never leaves its file, and the file mirror that stores the
+// table pairs file a with h, b with g and so on, so the table falls into four
+// parts that no move connects; each part runs its own promotions and cycles.
+void Bitbase::runPawnCycles() {
+    std::array<BitbaseWork, FILE_PAIRS> parts;
+    for (const BitbaseCode win : work.winsToExpand) parts[filePairOf(codePieceSquare(win))].winsToExpand.push_back(win);
+    work.winsToExpand.clear();
+    runParallelCycles<false>(parts.data(), FILE_PAIRS, [&](int p) { promotionPass(parts[p], p); });
+    resolveUnknownAsDraw();
+}
+
+Bitbase::Bitbase(Board* b) : id(KPK), board(b), pieceType(PAWN), symmetry(&PAWN_SYMMETRY) {
+    allocate();
+    const int64_t start = tickCount();
+    if (isReady()) initialPass();
+    generationMs = u32(tickCount() - start);
+}
+
+void Bitbase::finishPawnTable(Bitbase* rookTable, Bitbase* queenTable) {
+    krk = rookTable;
+    kqk = queenTable;
+    if (!krk || !kqk || !krk->isReady() || !kqk->isReady()) {
+        delete[] table;
+        table = nullptr;
+    }
+    if (!isReady()) return;
+    const int64_t start = tickCount();
+    runPawnCycles();
+    generationMs += u32(tickCount() - start);
 }

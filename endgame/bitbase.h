@@ -47,12 +47,40 @@ struct BitbaseMoveList {
     BitbaseCode codes[35];
 };
 
+// The symmetry the tables store positions under, by strong-king square:
+// where it sends each square, the table-index bits of the strong king's
+// image, and whether the square is stored as it stands. KRK and KQK use the
+// eight symmetries of the board, KPK only the file mirror.
+struct BitbaseSymmetry {
+    u8 square[64][64];
+    int kingBits[64];
+    bool identity[64];
+};
+
+// The lists one generation works through: the wins whose weak-side
+// predecessors the next loss pass examines, the KPK wins just before a
+// promotion (examined by every loss pass), the losses the last loss pass
+// found, and two move lists: the moves of a position and, nested inside,
+// those of each of its neighbours.
+struct BitbaseWork {
+    std::vector<BitbaseCode> winsToExpand;
+    std::vector<BitbaseCode> promotionSeeds;
+    std::vector<BitbaseCode> freshLosses;
+    BitbaseMoveList moveList[2];
+};
+
 class Bitbase {
 public:
     // KRK (id 4) or KQK (id 5).
     Bitbase(int id, Board* board);
     // KPK (id 6); promotions are looked up in the finished KRK and KQK tables.
     Bitbase(Board* board, Bitbase* krk, Bitbase* kqk);
+    // KPK in two steps, so that the first can run while the KRK and KQK
+    // tables are still being generated: the constructor runs the initial
+    // pass without the promotions, finishPawnTable the rest. The table is
+    // the same as the one-step constructor's.
+    explicit Bitbase(Board* board);
+    void finishPawnTable(Bitbase* krk, Bitbase* kqk);
     ~Bitbase();
     Bitbase(const Bitbase&) = delete;
     Bitbase& operator=(const Bitbase&) = delete;
@@ -62,19 +90,14 @@ public:
     u32 generationMs = 0;
     Bitbase* krk = nullptr;
     Bitbase* kqk = nullptr;
-    std::vector<BitbaseCode> winsToExpand;
-    std::vector<BitbaseCode> promotionSeeds;
-    std::vector<BitbaseCode> freshLosses;
     int8_t* table = nullptr;
     int passes = 0;
-    // Two lists: the moves of a position and, nested inside, those of each
-    // of its neighbours.
-    BitbaseMoveList* moveList = nullptr;
+    BitbaseWork work;
     int pieceType;
 
-    // False when the table or the move lists could not be allocated, or the
-    // KPK table has no finished KRK and KQK tables to promote into.
-    bool isReady() const { return table != nullptr && moveList != nullptr; }
+    // False when the table could not be allocated, or the KPK table has no
+    // finished KRK and KQK tables to promote into.
+    bool isReady() const { return table != nullptr; }
     int tableSize() const { return pieceType == PAWN ? KPK_TABLE_SIZE : KRK_TABLE_SIZE; }
 
     void generate();
@@ -93,14 +116,35 @@ public:
 private:
     void allocate();
     void initialPass();
-    int lossPass(int v);
-    int winPass(int w);
+    // The promotions of one pair of mirrored pawn files (0: a and h, 1: b
+    // and g, ...).
+    void promotionPass(BitbaseWork& w, int filePair);
+    void runCycles(BitbaseWork* parts, int count);
+    template <bool Shared, typename Prepare>
+    void runParallelCycles(BitbaseWork* parts, int count, Prepare prepare);
+    void runSharedCycles();
+    void runPawnCycles();
+    // The passes of one part of the work; Shared when other threads work on
+    // other parts of the same cycle.
+    template <bool Shared>
+    int lossPass(BitbaseWork& w, int v);
+    template <bool Shared>
+    int winPass(BitbaseWork& w, int win, bool diagonals);
     void resolveUnknownAsDraw();
-    int8_t& entry(BitbaseCode code) { return table[symIndex(code)]; }
-    int read(BitbaseCode code) const { return table[symIndex(code)]; }
+    // The symmetry of this table's piece type.
+    const BitbaseSymmetry* symmetry;
+    int indexOf(BitbaseCode code) const {
+        const int sk = codeStrongKing(code);
+        const u8* map = symmetry->square[sk];
+        return symmetry->kingBits[sk] | codeSide(code) << 12 | map[codeWeakKing(code)] << 6 |
+               map[codePieceSquare(code)];
+    }
+    int8_t& entry(BitbaseCode code) { return table[indexOf(code)]; }
+    int read(BitbaseCode code) const { return table[indexOf(code)]; }
     u64 strongAttacks(BitbaseCode code, u64 occupied) const;
     void strongMoves(BitbaseCode code, bool backward, bool kingOnly, BitbaseMoveList& list) const;
     void weakKingMoves(BitbaseCode code, BitbaseMoveList& list) const;
     void weakKingUnmoves(BitbaseCode code, BitbaseMoveList& list) const;
-    void expandLoss(BitbaseCode loss, int w, bool kingOnly, int& marked);
+    template <bool Shared>
+    void expandLoss(BitbaseWork& work, BitbaseCode loss, int w, bool kingOnly, int& marked);
 };

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "core/bitboard.h"
 #include "core/board.h"
@@ -46,27 +48,58 @@ bool attacksEnemyMan(const Board& b) {
     return false;
 }
 
+// Builds one table, reporting a failure as a null table: on a helper
+// thread no exception may escape.
+template <typename Build>
+Bitbase* buildTable(Build build) {
+    try {
+        return build();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
-// The two constant tables are unpacked first. The KPK table reads the
-// finished KRK and KQK tables for its promotions, so the order of generation
-// is fixed.
-// A work array that cannot grow during the generation ends the start-up in
-// the same way as a table that cannot be allocated.
+// The two constant tables are unpacked first. The KQK table and the first
+// step of the KPK table are generated on helper threads while this thread
+// generates the KRK table; all of them only read the board's attack tables.
+// The KPK table's promotions read the finished KRK and KQK tables, so its
+// second step comes last. Without helper threads the same steps run one
+// after the other. A work array that cannot grow during the generation ends
+// the start-up in the same way as a table that cannot be allocated.
 EndgameTables::EndgameTables(Board* board) {
     blockedPawns.unpack();
     krkpDraws.unpack();
     tbHits = 0;
-    const char* building = "KRK";
+    auto buildQueenTable = [board] { return new (std::nothrow) Bitbase(KQK, board); };
+    auto startPawnTable = [board] { return new (std::nothrow) Bitbase(board); };
+    std::thread queenHelper, pawnHelper;
     try {
-        krk = checked(new (std::nothrow) Bitbase(KRK, board), building);
-        building = "KQK";
-        kqk = checked(new (std::nothrow) Bitbase(KQK, board), building);
-        building = "KPK";
-        kpk = checked(new (std::nothrow) Bitbase(board, krk, kqk), building);
-    } catch (const std::bad_alloc&) {
-        failStartup(building);
+        queenHelper = std::thread([this, buildQueenTable] { kqk = buildTable(buildQueenTable); });
+        pawnHelper = std::thread([this, startPawnTable] { kpk = buildTable(startPawnTable); });
+    } catch (const std::system_error&) {
+        // Fewer threads to be had: what they would have built is built below.
     }
+    krk = buildTable([board] { return new (std::nothrow) Bitbase(KRK, board); });
+    if (queenHelper.joinable())
+        queenHelper.join();
+    else
+        kqk = buildTable(buildQueenTable);
+    if (pawnHelper.joinable())
+        pawnHelper.join();
+    else
+        kpk = buildTable(startPawnTable);
+    checked(krk, "KRK");
+    checked(kqk, "KQK");
+    if (kpk) {
+        try {
+            kpk->finishPawnTable(krk, kqk);
+        } catch (const std::bad_alloc&) {
+            failStartup("KPK");
+        }
+    }
+    checked(kpk, "KPK");
 }
 
 EndgameTables::~EndgameTables() {

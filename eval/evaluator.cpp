@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "core/bitboard.h"
+#include "core/large_memory.h"
 
 namespace {
 
@@ -52,25 +53,19 @@ Evaluator::Evaluator(Board* b, EndgameTables* tables, int (*historyTable)[64])
     mg[0] = mg[1] = eg[0] = eg[1] = 0;
 }
 
-Evaluator::~Evaluator() {
-    std::free(pawnHash.block);
-    std::free(evalCache.block);
-    std::free(materialHash.block);
-}
-
 namespace {
 
-// Allocates one cache zeroed and without exceptions, aligned to 64 bytes so
-// that a pawn entry fills exactly one cache line. A table that cannot be had
-// is replaced by the cache's built-in single entry.
+// Maps one cache zeroed and without exceptions (core/large_memory.h), which
+// also aligns it far beyond the 64 bytes that let a pawn entry fill exactly
+// one cache line. A table that cannot be had is replaced by the cache's
+// built-in single entry.
 template <typename Cache>
 void allocateCache(Cache& cache, int bits, const char* name) {
     using Entry = std::remove_pointer_t<decltype(cache.table)>;
     const size_t entries = size_t(1) << bits;
-    cache.block = std::calloc(1, entries * sizeof(Entry) + 63);
+    cache.block = mapLargeTable(entries * sizeof(Entry));
     if (cache.block) {
-        auto address = (reinterpret_cast<std::uintptr_t>(cache.block) + 63) & ~std::uintptr_t(63);
-        cache.table = reinterpret_cast<Entry*>(address);
+        cache.table = static_cast<Entry*>(cache.block);
         cache.mask = entries - 1;
     } else {
         reportMissingCache(name);
@@ -79,7 +74,20 @@ void allocateCache(Cache& cache, int bits, const char* name) {
     }
 }
 
+// Gives a cache's mapping back; one on its built-in entry has none.
+template <typename Cache>
+void releaseCache(Cache& cache) {
+    if (cache.block) unmapLargeTable(cache.block, (cache.mask + 1) * sizeof(*cache.table));
+    cache.block = nullptr;
+}
+
 }  // namespace
+
+Evaluator::~Evaluator() {
+    releaseCache(pawnHash);
+    releaseCache(evalCache);
+    releaseCache(materialHash);
+}
 
 void Evaluator::allocateCaches() {
     allocateCache(pawnHash, PAWN_HASH_BITS, "pawn hash");

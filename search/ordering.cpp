@@ -88,6 +88,12 @@ Move counterMoveB(const CounterMoveTable& table, const Board& board) {
     return table[counterIndexOf(recordMove(board, 2))][counterIndexOf(recordMove(board, 0))];
 }
 
+void prefetchCounterMoves(const CounterMoveTable& table, const Board& board) {
+    const int last = counterIndexOf(recordMove(board, 0));
+    __builtin_prefetch(&table[counterIndexOf(recordMove(board, 1))][last]);
+    __builtin_prefetch(&table[counterIndexOf(recordMove(board, 2))][last]);
+}
+
 void updateCounterMoves(CounterMoveTable& table, const Board& board, Move m) {
     const Move last = recordMove(board, 0);
     counterMoveEntry(table, recordMove(board, 1), last) = m & MOVE_MASK;

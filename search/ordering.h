@@ -84,6 +84,9 @@ Move counterMoveB(const CounterMoveTable& table, const Board& board);
 void updateCounterMoves(CounterMoveTable& table, const Board& board, Move m);
 // Counter move B was searched here without cutting off.
 void clearCounterMoveB(CounterMoveTable& table, const Board& board);
+// A cache hint for the two entries counterMoveA and counterMoveB read: the
+// table is too large to stay in the processor's caches.
+void prefetchCounterMoves(const CounterMoveTable& table, const Board& board);
 
 // ---- the table moves of stage 1 ----
 

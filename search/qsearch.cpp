@@ -107,7 +107,10 @@ int Engine::qsearch(int ply, int depth, int alpha, int beta, u32* pv) {
         for (u32 i = 0; i < list->count; ++i) {
             const Move m = list->slots[i] & MOVE_MASK;
 
-            // Step 6a. A stop skips everything that is left.
+            // Step 6a. Prefetch the child's cache lines, and those of the
+            // next move's child. A stop skips everything that is left.
+            if (i == 0) prefetchChild(*this, m);
+            if (i + 1 < list->count) prefetchChild(*this, list->slots[i + 1] & MOVE_MASK);
             if (stop) break;
 
             const int captured = moveCaptured(m), mover = moveMover(m);
@@ -132,8 +135,7 @@ int Engine::qsearch(int ply, int depth, int alpha, int beta, u32* pv) {
                 }
             }
 
-            // Step 6e. Prefetch, then Step 6f. The child.
-            prefetchChild(*this, m);
+            // Step 6f. The child.
             childPv[0] = 0;
             b.makeMove(m);
             const int v = -qsearch(ply + 1, depth - 1, -beta, -alpha, childPv);

@@ -93,6 +93,14 @@ void prefetchChild(Engine& engine, Move m) {
     const u64 neutral = b.sideToMove == BLACK ? key ^ z.sideKey : key;
     const EvalCache& cache = engine.evaluator->evalCache;
     __builtin_prefetch(&cache.table[neutral & cache.mask]);
+    // A pawn or king move, or the capture of a pawn, changes the pawn key
+    // (pawns and kings) and so the pawn entry the child's evaluation reads.
+    const int captured = moveCaptured(m);
+    const u64 pawnKingMove = z.pawnKingKeys[from][mover] ^ z.pawnKingKeys[to][mover] ^ z.pawnKingKeys[to][captured];
+    if (pawnKingMove) {
+        const PawnHash& pawns = engine.evaluator->pawnHash;
+        __builtin_prefetch(&pawns.table[(b.state().pawnKey ^ pawnKingMove) & pawns.mask]);
+    }
 }
 
 namespace {
@@ -220,7 +228,14 @@ int Engine::search(int ply, int depth, int ext10, int alpha, int beta, bool allo
             }
         }
         ttMove = hit.move & MOVE_MASK;
+        // Not in check the table move is searched first: its child's lines
+        // can arrive while the evaluation and the pruning steps below run.
+        if (ttMove && !inCheck) prefetchChild(*this, ttMove);
     }
+
+    // The capture stage reads the counter moves; their entries can arrive
+    // while the steps before it run.
+    if (!inCheck) prefetchCounterMoves(counterMoves, b);
 
     // Step 11. Static evaluation, kept in the record for the children.
     int eval = inCheck ? NO_SCORE : evaluator->evaluate();
@@ -328,30 +343,39 @@ int Engine::search(int ply, int depth, int ext10, int alpha, int beta, bool allo
             const Move m = word & MOVE_MASK;
             const bool quiet = isQuietMove(m);
 
-            // Step 16a. Prefetch the child's cache lines.
-            if (stage != STAGE_QUIETS) prefetchChild(*this, m);
+            // Step 16a. Prefetch the child's cache lines, and those of the
+            // next move's child, which then arrive while this move's subtree
+            // is searched (the table move's child was fetched earlier).
+            if (i == 0 && stage != STAGE_TT_MOVE) prefetchChild(*this, m);
+            if (i + 1 < list->count) prefetchChild(*this, list->slots[i + 1] & MOVE_MASK);
 
             // Step 16b. A stop skips the rest.
             if (stop) break;
 
-            // Step 16c. Pruning of moves that give no check. The activity
-            // test is made at most once per move and only when needed.
+            // Step 16c. Pruning of moves that give no check. The check and
+            // activity tests are made at most once per move and only when a
+            // rule would otherwise prune.
             int active = -1;
             auto isActive = [&]() {
                 if (active < 0) active = isActiveQuiet(b, *evaluator, m) ? 1 : 0;
                 return active == 1;
             };
-            if (mayPrune && movesSearched >= 1 && !isMateScore(alpha) && givesCheck(b, m) == 0) {
+            if (mayPrune && movesSearched >= 1 && !isMateScore(alpha)) {
+                int check = -1;
+                auto givesNoCheck = [&]() {
+                    if (check < 0) check = givesCheck(b, m);
+                    return check == 0;
+                };
                 if (quiet && depth < 7 &&
                     gains[moveMover(m)][moveTo(m)] + FUTILITY_MARGIN[depth] - SearchParams[FUTILITY_OFFSET] + eval <=
-                        alpha)
+                        alpha &&
+                    givesNoCheck())
                     continue;
-                if (!pvNode && quiet && movesSearched > moveCountLimit && !isActive() &&
+                if (!pvNode && quiet && movesSearched > moveCountLimit && givesNoCheck() && !isActive() &&
                     !(threat != 0 && b.parriesThreat(threat, m)))
                     continue;
-                if (((depth < 4 && quiet) || depth < 3) && b.see(m) < 0) continue;
+                if (((depth < 4 && quiet) || depth < 3) && givesNoCheck() && b.see(m) < 0) continue;
             }
-            if (stage == STAGE_QUIETS) prefetchChild(*this, m);
 
             // Step 16d. Make the move.
             ++movesSearched;

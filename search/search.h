@@ -53,9 +53,10 @@ bool probeEndgameKnowledge(Engine& engine, int& score);
 bool pruneMateDistance(int gamePly, int& alpha, int& beta, int& score);
 
 // Hints the processor to fetch the transposition bucket and the evaluation
-// cache entry of the position after m. The key is approximate: the moving
-// piece is lifted and set down, a captured piece removed and the side
-// toggled, while castling, en passant and promotion are ignored.
+// cache entry of the position after m, and its pawn entry when the pawns or
+// kings change. The keys are approximate: the moving piece is lifted and set
+// down, a captured piece removed and the side toggled, while castling, en
+// passant and promotion are ignored.
 void prefetchChild(Engine& engine, Move m);
 
 // pv becomes m followed by the child's line, cut so that it fits the buffer.

@@ -18,41 +18,70 @@ using TypePointers = int[2];
 // A candidate of side S on square s counts as pinned when, with s vacated
 // and the target occupied by the piece just moved there, a slider line from
 // S's own king reaches an enemy slider that is still on the board and is
-// not the piece standing on the target.
+// not the piece standing on the target. No enemy slider on an open line
+// from the king means no occupancy can make one reach it, which spares the
+// two slider look-ups for most candidates.
 template <int S>
 bool pinnedInExchange(const Board& b, int s, int to, u64 occ) {
     constexpr int THEIRS = 6 * (1 - S);
     const int k = b.kingSquare[S];
     if (k == NO_SQUARE) return false;
-    const u64 through = (occ | SQUARE_BB[to]) & SQUARE_CLEAR[s];
     const u64 live = occ & SQUARE_CLEAR[to];
-    const u64 diagonal = (b.pieceBB[W_BISHOP + THEIRS] | b.pieceBB[W_QUEEN + THEIRS]) & live;
-    const u64 straight = (b.pieceBB[W_ROOK + THEIRS] | b.pieceBB[W_QUEEN + THEIRS]) & live;
-    return (b.bishopAttacksFrom(k, through) & diagonal) || (b.rookAttacksFrom(k, through) & straight);
+    const u64 diagonal = (b.pieceBB[W_BISHOP + THEIRS] | b.pieceBB[W_QUEEN + THEIRS]) & live & b.bishopRays[k];
+    const u64 straight = (b.pieceBB[W_ROOK + THEIRS] | b.pieceBB[W_QUEEN + THEIRS]) & live & b.rookRays[k];
+    if (!diagonal && !straight) return false;
+    const u64 through = (occ | SQUARE_BB[to]) & SQUARE_CLEAR[s];
+    return (diagonal && (b.bishopAttacksFrom(k, through) & diagonal)) ||
+           (straight && (b.rookAttacksFrom(k, through) & straight));
 }
+
+// The slider attacks on the target through the current occupancy, which
+// every slider type of both sides reads; they change only when a capture
+// takes a piece off.
+struct TargetAttacks {
+    u64 diagonal;
+    u64 straight;
+};
 
 // S's pieces of one type that attack the target through occ.
 template <int S>
-u64 attackersOfType(const Board& b, int type, int to, u64 occ) {
+u64 attackersOfType(const Board& b, int type, int to, u64 occ, const TargetAttacks& sliders) {
     constexpr int OURS = 6 * S;
     const u64 own = b.pieceBB[type + OURS] & occ;
     switch (type) {
     case PAWN: return b.pawnAttacks[1 - S][to] & own;
     case KNIGHT: return b.knightAttacks[to] & own;
-    case BISHOP: return b.bishopAttacksFrom(to, occ) & own;
-    case ROOK: return b.rookAttacksFrom(to, occ) & own;
-    case QUEEN: return own ? b.queenAttacksFrom(to, occ) & own : 0;
+    case BISHOP: return sliders.diagonal & own;
+    case ROOK: return sliders.straight & own;
+    case QUEEN: return (sliders.diagonal | sliders.straight) & own;
     default: return b.kingAttacks[to] & own;
     }
+}
+
+// The capturer that has just left s opens the line behind it: only a piece
+// on one of the target's lines can uncover a slider there (a knight never
+// does).
+inline void uncover(const Board& b, int to, int s, u64 occ, TargetAttacks& sliders) {
+    if (sliders.diagonal & SQUARE_BB[s]) sliders.diagonal = b.bishopAttacksFrom(to, occ);
+    if (sliders.straight & SQUARE_BB[s]) sliders.straight = b.rookAttacksFrom(to, occ);
 }
 
 // Finds S's next capturer on the target, from its pointer upward, lowest
 // square first within a type, takes it off occ and returns its square;
 // NO_SQUARE when S has none left (the pointer has passed the king).
 template <int S>
-int takeCheapestAttacker(const Board& b, int to, u64& occ, int& type) {
+int takeCheapestAttacker(const Board& b, int to, u64& occ, int& type, const TargetAttacks& sliders) {
+    // Most exchanges end because the side to recapture has nothing that
+    // attacks the target at all; one look at all its pieces settles that.
+    constexpr int OURS = 6 * S;
+    const u64* pieces = b.pieceBB + OURS;
+    const u64 any = ((b.pawnAttacks[1 - S][to] & pieces[PAWN]) | (b.knightAttacks[to] & pieces[KNIGHT]) |
+                     (sliders.diagonal & (pieces[BISHOP] | pieces[QUEEN])) |
+                     (sliders.straight & (pieces[ROOK] | pieces[QUEEN])) | (b.kingAttacks[to] & pieces[KING])) &
+                    occ;
+    if (!any) return NO_SQUARE;
     for (; type <= KING; ++type) {
-        u64 candidates = attackersOfType<S>(b, type, to, occ);
+        u64 candidates = attackersOfType<S>(b, type, to, occ, sliders);
         while (candidates) {
             const int s = popLsb(candidates);
             if (type != KING && pinnedInExchange<S>(b, s, to, occ)) continue;
@@ -105,20 +134,23 @@ int Board::seeSwapList(Move m, int pieces[]) const {
     if (PIECE_TYPE[mover] == KING || mover == EMPTY) return 0;
     const int to = moveTo(m);
     u64 occ = occupiedBB & SQUARE_CLEAR[moveFrom(m)];
+    TargetAttacks sliders{bishopAttacksFrom(to, occ), rookAttacksFrom(to, occ)};
     TypePointers type = {PAWN, PAWN};
     int side = 1 - COLOR_OF[mover];
     int n = 0;
     while (n < SEE_SWAP_CAPACITY) {
         if (side == WHITE) {
-            const int s = takeCheapestAttacker<WHITE>(*this, to, occ, type[WHITE]);
+            const int s = takeCheapestAttacker<WHITE>(*this, to, occ, type[WHITE], sliders);
             if (s == NO_SQUARE) break;
             pieces[n++] = type[WHITE];
             resetPointersAfterCapture<WHITE>(*this, to, s, type);
+            uncover(*this, to, s, occ, sliders);
         } else {
-            const int s = takeCheapestAttacker<BLACK>(*this, to, occ, type[BLACK]);
+            const int s = takeCheapestAttacker<BLACK>(*this, to, occ, type[BLACK], sliders);
             if (s == NO_SQUARE) break;
             pieces[n++] = type[BLACK] + 6;
             resetPointersAfterCapture<BLACK>(*this, to, s, type);
+            uncover(*this, to, s, occ, sliders);
         }
         side ^= 1;
     }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <sys/mman.h>
-
+#include "core/large_memory.h"
 #include "core/move.h"
 
 namespace {
@@ -41,22 +40,16 @@ u32 packInfo(u32 age, int ply, int bound, int score) {
 }
 
 // Maps a zeroed array of buckets straight from the system, or returns null.
-// Fresh anonymous pages are zero, page aligned (so the buckets are 64-byte
-// aligned) and only take memory once touched, so a large table costs
-// nothing at start-up. The byte count is computed in 64 bits. A failure
-// is an answer, never an exception or an abort.
+// Fresh pages are zero, aligned far beyond the 64 bytes of a bucket, and
+// only take memory once touched, so a large table costs nothing at start-up.
+// The byte count is computed in 64 bits. A failure is an answer, never an
+// exception or an abort.
 TTEntry* allocateBuckets(u64 bucketCount) {
-    u64 bytes = bucketCount * TranspositionTable::BUCKET_BYTES;
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    madvise(memory, bytes, MADV_HUGEPAGE);
-#endif
-    return static_cast<TTEntry*>(memory);
+    return static_cast<TTEntry*>(mapLargeTable(bucketCount * TranspositionTable::BUCKET_BYTES));
 }
 
 void releaseBuckets(TTEntry* buckets, u64 bucketCount) {
-    munmap(buckets, bucketCount * TranspositionTable::BUCKET_BYTES);
+    unmapLargeTable(buckets, bucketCount * TranspositionTable::BUCKET_BYTES);
 }
 
 }  // namespace
