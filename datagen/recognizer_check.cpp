@@ -43,13 +43,7 @@ int checkKqkpExceptions(TablebaseSet& set) {
     int failures = 0, pawnSideWins = 0;
     const Tablebase& table = set.table("KQKP");
     for (u32 key : kqkpExceptions()) {
-        TbPosition p;
-        p.sideToMove = BLACK;
-        p.count = 4;
-        p.men[0] = {W_KING, int(key >> 18 & 63)};
-        p.men[1] = {B_KING, int(key >> 12 & 63)};
-        p.men[2] = {W_QUEEN, int(key >> 6 & 63)};
-        p.men[3] = {B_PAWN, int(key & 63)};
+        const TbPosition p = TbPosition::fromKqkpException(key);
         const std::optional<TbResult> r = table.probe(p);
         if (!r || r->wdl == TbWdl::Draw) {
             std::printf("  FAIL exception %s is %s\n", p.fen().c_str(), !r ? "illegal" : "drawn");

@@ -1024,6 +1024,17 @@ std::string TbPosition::fen() const {
     return text + " 0 1";
 }
 
+TbPosition TbPosition::fromKqkpException(u32 key) {
+    TbPosition p;
+    p.sideToMove = BLACK;
+    p.count = 4;
+    p.men[0] = {W_KING, int(key >> 18 & 63)};
+    p.men[1] = {B_KING, int(key >> 12 & 63)};
+    p.men[2] = {W_QUEEN, int(key >> 6 & 63)};
+    p.men[3] = {B_PAWN, int(key & 63)};
+    return p;
+}
+
 std::optional<TbPosition> TbPosition::fromBoard(const Board& board) {
     if (board.menCount > 4) return std::nullopt;
     TbPosition p;

@@ -78,6 +78,10 @@ struct TbPosition {
     std::string fen() const;
     // The position of a board; false when it has more than four men.
     static std::optional<TbPosition> fromBoard(const Board& board);
+    // The position of an entry of the KQKP exception list (white king, black
+    // king, white queen and black pawn squares, six bits each from the top),
+    // Black, the pawn side, to move.
+    static TbPosition fromKqkpException(u32 key);
 };
 
 // A move of a table position: from and to squares and, for a promotion, the

@@ -61,6 +61,17 @@ TEST(EndgameRules, SquareSets) {
     }
 }
 
+// The rules step off the board (a king on rank 8 plus a rank, NO_SQUARE):
+// such a square is in no set, even the full one.
+TEST(EndgameRules, SquaresOffTheBoardAreInNoSet) {
+    for (const int s : {-9, -1, 64, int(H8) + 8, int(NO_SQUARE)}) {
+        EXPECT_EQ(bit(s), 0u) << s;
+        EXPECT_FALSE(in(s, ~u64(0))) << s;
+    }
+    EXPECT_EQ(bit(A1), u64(1));
+    EXPECT_TRUE(in(H8, CORNERS));
+}
+
 TEST(EndgameRules, SetMirrorsFollowSquareMirrors) {
     for (int s = 0; s < 64; ++s) {
         EXPECT_EQ(flipRanks(bit(s)), bit(s ^ 56));

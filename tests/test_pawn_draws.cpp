@@ -53,13 +53,7 @@ TEST(KqkpExceptions, OrderAndCount) {
 // colour and file twin.
 TEST(KqkpExceptions, PawnSideToMoveIsNoDraw) {
     for (u32 key : kqkpExceptions()) {
-        TbPosition p;
-        p.sideToMove = BLACK;
-        p.count = 4;
-        p.men[0] = {W_KING, int(key >> 18 & 63)};
-        p.men[1] = {B_KING, int(key >> 12 & 63)};
-        p.men[2] = {W_QUEEN, int(key >> 6 & 63)};
-        p.men[3] = {B_PAWN, int(key & 63)};
+        const TbPosition p = TbPosition::fromKqkpException(key);
         const std::string fen = p.fen();
         for (const std::string& twin : {fen, colourTwin(fen), fileTwin(fen), fileTwin(colourTwin(fen))})
             EXPECT_FALSE(verdictOf(isDrawKQKP, twin).draw) << twin;
