@@ -21,6 +21,7 @@
 // order; the recognisers' colour twins are covered by the unit tests.
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,8 @@ int checkKqkpExceptions(TablebaseSet& set) {
     return failures;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The check of the materials on the command line, or of every one.
+int run(int argc, char** argv) {
     int threads = 8, show = 0;
     std::vector<std::string> materials;
     for (int i = 1; i < argc; ++i) {
@@ -116,4 +116,15 @@ int main(int argc, char** argv) {
     }
     std::printf("%s\n", wrong ? "wrong draw claims found" : "no wrong draw claims");
     return wrong ? 1 : 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "check_recognizers: %s\nusage: check_recognizers [--threads N] [--show K] [MATERIAL ...]\n",
+                     e.what());
+        return 2;
+    }
 }
