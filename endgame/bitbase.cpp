@@ -177,8 +177,8 @@ Bitbase::~Bitbase() { delete[] table; }
 void Bitbase::allocate() {
     table = new (std::nothrow) int8_t[tableSize()];
     if (table) std::memset(table, BITBASE_ILLEGAL, tableSize());
+    // The initial pass's wins; the cycles keep their lists in the parts.
     work.winsToExpand.reserve(8192);
-    work.freshLosses.reserve(8192);
 }
 
 int Bitbase::symIndex(BitbaseCode code) const { return indexOf(code); }
