@@ -158,21 +158,38 @@ void buildCaptureStage(const Board& board, MoveList& list, Move ttMove, const Ta
     sortMoves(&list);
 }
 
+// One pass removes the excluded moves and keys the rest; the history
+// divisor is a power of two, so the division becomes a shift that rounds
+// towards zero like the division does. A single remaining move is left
+// as it was, without a key, as it is never sorted.
 void keyQuietStage(MoveList& list, const HistoryTable& history, int historyLimit, Move ttMove,
                    const TableMoves& moves) {
+    // Generated moves always have a mover, so their move bits are never 0
+    // and a 0 here excludes nothing.
+    const Move t = ttMove & MOVE_MASK, k1 = moves.killer1 & MOVE_MASK, k2 = moves.killer2 & MOVE_MASK;
+    const Move ca = moves.counterA & MOVE_MASK, cb = moves.counterB & MOVE_MASK;
+    const int divisor = historyLimit / 256;
+    const bool powerOfTwo = divisor > 0 && (divisor & (divisor - 1)) == 0;
+    const int shift = powerOfTwo ? __builtin_ctz(u32(divisor)) : 0;
     u32 kept = 0;
+    Move lastWord = 0;
     for (u32 i = 0; i < list.count; ++i) {
-        const Move m = list.slots[i];
-        if ((ttMove != 0 && sameMove(m, ttMove)) || isTableMove(moves, m)) continue;
-        list.slots[kept++] = m;
+        const Move m = list.slots[i] & MOVE_MASK;
+        if (m == t || m == k1 || m == k2 || m == ca || m == cb) continue;
+        lastWord = list.slots[i];
+        const int h = historyOf(history, m);
+        int key;
+        if (powerOfTwo) {
+            const int q = (h + ((h >> 31) & (divisor - 1))) >> shift;
+            key = h >= 0 ? q + 0x100 : q + 0xff;
+        } else {
+            key = quietStageKey(h, historyLimit);
+        }
+        list.slots[kept++] = withOrderingKey(m, key);
     }
     list.count = kept;
-    if (list.count < 2) return;
-    for (u32 i = 0; i < list.count; ++i) {
-        const Move m = list.slots[i];
-        list.slots[i] = withOrderingKey(m, quietStageKey(historyOf(history, m), historyLimit));
-    }
-    sortMoves(&list);
+    if (kept == 1) list.slots[0] = lastWord;
+    if (kept >= 2) sortMoves(&list);
 }
 
 void keyEvasionStage(const Board& board, MoveList& list, const HistoryTable& history, int historyLimit,

@@ -1,11 +1,22 @@
 // Move-list sorting: sorting networks for 2 to 12 words and an insertion
 // sort for longer lists.
 //
+// Lists of 13 to 64 words, the quiet moves of most positions, are sorted by
+// rank where the processor has 512-bit vectors: each word's place is the
+// number of words larger than it, plus the equal words before it, counted
+// against the whole list at once.
+//
 // The networks are Batcher's merge exchange, written out by
 // datagen/sorting_networks.cpp, which proves each of them on every 0-1 input
 // before printing it; tests/test_sort.cpp proves them again on the compiled
 // code.
 #include "search/sort.h"
+
+#include <cstring>
+
+#if defined(__AVX512F__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -275,6 +286,42 @@ void sortMovesInsertion(Move* w, u32 n) {
     }
 }
 
+#if defined(__AVX512F__)
+namespace {
+
+// Sorts n words, 16 * (R - 1) < n <= 16 * R, by rank. The lanes past n read
+// as 0, which is larger than no word; they are never counted as equal
+// because only lanes before the word's own are. Equal words take
+// consecutive places in their list order, so the result is that of the
+// stable insertion sort, and every place is filled exactly once.
+template <int R>
+void sortMovesByRank(Move* w, u32 n) {
+    __m512i lanes[R];
+    for (int r = 0; r < R; ++r) {
+        const u32 here = n - 16 * r;
+        const __mmask16 valid = here >= 16 ? __mmask16(0xffff) : __mmask16((1u << here) - 1);
+        lanes[r] = _mm512_maskz_loadu_epi32(valid, w + 16 * r);
+    }
+    Move sorted[16 * R];
+    for (u32 i = 0; i < n; ++i) {
+        const __m512i word = _mm512_set1_epi32(int(w[i]));
+        u32 place = 0;
+        for (int r = 0; r < R; ++r) {
+            const int first = 16 * r;
+            __mmask16 before = 0;
+            if (int(i) >= first + 16) before = 0xffff;
+            else if (int(i) > first) before = __mmask16((1u << (int(i) - first)) - 1);
+            place += u32(__builtin_popcount(_mm512_cmpgt_epu32_mask(lanes[r], word)));
+            place += u32(__builtin_popcount(_mm512_mask_cmpeq_epu32_mask(before, lanes[r], word)));
+        }
+        sorted[place] = w[i];
+    }
+    std::memcpy(w, sorted, n * sizeof(Move));
+}
+
+}  // namespace
+#endif
+
 void sortMoves(MoveList* list) {
     Move* w = list->slots;
     switch (list->count) {
@@ -291,6 +338,14 @@ void sortMoves(MoveList* list) {
     case 10: sortMoves10(w); return;
     case 11: sortMoves11(w); return;
     case 12: sortMoves12(w); return;
-    default: sortMovesInsertion(w, list->count); return;
+    default:
+#if defined(__AVX512F__)
+        if (list->count <= 16) return sortMovesByRank<1>(w, list->count);
+        if (list->count <= 32) return sortMovesByRank<2>(w, list->count);
+        if (list->count <= 48) return sortMovesByRank<3>(w, list->count);
+        if (list->count <= 64) return sortMovesByRank<4>(w, list->count);
+#endif
+        sortMovesInsertion(w, list->count);
+        return;
     }
 }

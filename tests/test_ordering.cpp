@@ -398,6 +398,22 @@ TEST_F(OrderingTest, QuietStageRemovesAndSortsByHistory) {
     keyQuietStage(two, history, LIMIT, nf3, TableMoves{0, 0, 0, 0});
     ASSERT_EQ(two.count, 1u);
     EXPECT_EQ(two.slots[0], nh3);
+
+    // Every history value, negative ones included, gets quietStageKey's key
+    // (rounded towards zero), for several limits.
+    for (int limit : {256, LIMIT, 1 << 14}) {
+        for (int h : {0, 1, 7, 8, 9, limit / 2 - 1, -1, -7, -8, -9, -15, -16, -17, 1 - limit / 2}) {
+            HistoryTable one = {};
+            one[W_KNIGHT][F3] = h;
+            MoveList pair;
+            pair.add(nf3);
+            pair.add(nh3);
+            keyQuietStage(pair, one, limit, 0, TableMoves{0, 0, 0, 0});
+            ASSERT_EQ(pair.count, 2u);
+            const Move keyed = sameMove(pair.slots[0], nf3) ? pair.slots[0] : pair.slots[1];
+            EXPECT_EQ(orderingKey(keyed), quietStageKey(h, limit)) << "h " << h << " limit " << limit;
+        }
+    }
 }
 
 TEST_F(OrderingTest, EvasionStageKeysAndOrder) {

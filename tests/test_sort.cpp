@@ -46,7 +46,7 @@ TEST(SortNetworks, SortEveryZeroOneInput) {
 TEST(SortNetworks, AgreeWithStdSortOnRandomWords) {
     std::mt19937 rng(20260101);
     for (int round = 0; round < 3000; ++round) {
-        for (u32 n = 0; n <= 40; ++n) {
+        for (u32 n = 0; n <= 72; ++n) {
             std::vector<Move> words(n);
             const bool fewKeys = round % 2 == 0;
             for (Move& word : words) {
