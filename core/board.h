@@ -338,6 +338,8 @@ public:
     // What m wins or loses on its target square when both sides go on
     // capturing there and each may stop when going on would lose.
     int see(Move m) const;
+    // Whether see(m) >= threshold; cheaper, as it stops once that is known.
+    bool seeAtLeast(Move m, int threshold) const;
 };
 
 // The exchange value of m on the evaluator's board.

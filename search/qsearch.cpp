@@ -129,7 +129,7 @@ int Engine::qsearch(int ply, int depth, int alpha, int beta, u32* pv) {
             if (!inCheck && stage != 0) {
                 const int moverValue = SeePieceValue[mover];
                 if (capturedValue < moverValue) {
-                    if (b.see(m) < 0) continue;
+                    if (!b.seeAtLeast(m, 0)) continue;
                 } else if (capturedValue == moverValue && eval + SearchParams[QS_EQUAL_CAPTURE_MARGIN] < alpha) {
                     if (b.see(m) == 0) continue;
                 }

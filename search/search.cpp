@@ -374,7 +374,7 @@ int Engine::search(int ply, int depth, int ext10, int alpha, int beta, bool allo
                 if (!pvNode && quiet && movesSearched > moveCountLimit && givesNoCheck() && !isActive() &&
                     !(threat != 0 && b.parriesThreat(threat, m)))
                     continue;
-                if (((depth < 4 && quiet) || depth < 3) && givesNoCheck() && b.see(m) < 0) continue;
+                if (((depth < 4 && quiet) || depth < 3) && givesNoCheck() && !b.seeAtLeast(m, 0)) continue;
             }
 
             // Step 16d. Make the move.

@@ -43,21 +43,6 @@ struct TargetAttacks {
     u64 straight;
 };
 
-// S's pieces of one type that attack the target through occ.
-template <int S>
-u64 attackersOfType(const Board& b, int type, int to, u64 occ, const TargetAttacks& sliders) {
-    constexpr int OURS = 6 * S;
-    const u64 own = b.pieceBB[type + OURS] & occ;
-    switch (type) {
-    case PAWN: return b.pawnAttacks[1 - S][to] & own;
-    case KNIGHT: return b.knightAttacks[to] & own;
-    case BISHOP: return sliders.diagonal & own;
-    case ROOK: return sliders.straight & own;
-    case QUEEN: return (sliders.diagonal | sliders.straight) & own;
-    default: return b.kingAttacks[to] & own;
-    }
-}
-
 // The capturer that has just left s opens the line behind it: only a piece
 // on one of the target's lines can uncover a slider there (a knight never
 // does).
@@ -70,18 +55,25 @@ inline void uncover(const Board& b, int to, int s, u64 occ, TargetAttacks& slide
 // square first within a type, takes it off occ and returns its square;
 // NO_SQUARE when S has none left (the pointer has passed the king).
 template <int S>
-int takeCheapestAttacker(const Board& b, int to, u64& occ, int& type, const TargetAttacks& sliders) {
+[[gnu::always_inline]] inline int takeCheapestAttacker(const Board& b, int to, u64& occ, int& type, const TargetAttacks& sliders) {
     // Most exchanges end because the side to recapture has nothing that
     // attacks the target at all; one look at all its pieces settles that.
     constexpr int OURS = 6 * S;
     const u64* pieces = b.pieceBB + OURS;
-    const u64 any = ((b.pawnAttacks[1 - S][to] & pieces[PAWN]) | (b.knightAttacks[to] & pieces[KNIGHT]) |
-                     (sliders.diagonal & (pieces[BISHOP] | pieces[QUEEN])) |
-                     (sliders.straight & (pieces[ROOK] | pieces[QUEEN])) | (b.kingAttacks[to] & pieces[KING])) &
-                    occ;
-    if (!any) return NO_SQUARE;
+    const u64 attackers[KING + 1] = {
+        0,
+        b.pawnAttacks[1 - S][to] & pieces[PAWN] & occ,
+        b.knightAttacks[to] & pieces[KNIGHT] & occ,
+        sliders.diagonal & pieces[BISHOP] & occ,
+        sliders.straight & pieces[ROOK] & occ,
+        (sliders.diagonal | sliders.straight) & pieces[QUEEN] & occ,
+        b.kingAttacks[to] & pieces[KING] & occ,
+    };
+    if (!(attackers[PAWN] | attackers[KNIGHT] | attackers[BISHOP] | attackers[ROOK] | attackers[QUEEN] |
+          attackers[KING]))
+        return NO_SQUARE;
     for (; type <= KING; ++type) {
-        u64 candidates = attackersOfType<S>(b, type, to, occ, sliders);
+        u64 candidates = attackers[type];
         while (candidates) {
             const int s = popLsb(candidates);
             if (type != KING && pinnedInExchange<S>(b, s, to, occ)) continue;
@@ -100,7 +92,7 @@ int takeCheapestAttacker(const Board& b, int to, u64& occ, int& type, const Targ
 // them the search's move order and node counts, depend on these exact
 // rules, so they are kept as they are.
 template <int Us>
-void resetPointersAfterCapture(const Board& b, int to, int s, TypePointers& type) {
+[[gnu::always_inline]] inline void resetPointersAfterCapture(const Board& b, int to, int s, TypePointers& type) {
     constexpr int Them = 1 - Us;
     constexpr bool LOOK_BEHIND = Us == BLACK;
     const u64 diagonalBeyond = b.lineBeyond[to][s] & b.bishopRays[to];
@@ -122,38 +114,69 @@ void resetPointersAfterCapture(const Board& b, int to, int s, TypePointers& type
         type[Them] = ROOK;
 }
 
-}  // namespace
+// The exchange on one target, one capture at a time: the sides alternate,
+// the mover's opponent first. A slider standing behind an attacker joins in
+// as soon as the piece in front has left, because the slider attacks are
+// computed through the shrinking occupancy. A king is listed like any other
+// attacker; its value keeps the minimax in see from ever capturing with it
+// into a defended square.
+class Exchange {
+public:
+    Exchange(const Board& b, Move m) : board(b), to(moveTo(m)) {
+        const int mover = moveMover(m);
+        if (PIECE_TYPE[mover] == KING || mover == EMPTY) {
+            count = Board::SEE_SWAP_CAPACITY;
+            return;
+        }
+        occ = b.occupiedBB & SQUARE_CLEAR[moveFrom(m)];
+        sliders = TargetAttacks{b.bishopAttacksFrom(to, occ), b.rookAttacksFrom(to, occ)};
+        side = 1 - COLOR_OF[mover];
+    }
 
-// The sides alternate, the mover's opponent first. A slider standing behind
-// an attacker joins in as soon as the piece in front has left, because the
-// slider attacks are computed through the shrinking occupancy. A king is
-// listed like any other attacker; its value keeps the minimax in see from
-// ever capturing with it into a defended square.
-int Board::seeSwapList(Move m, int pieces[]) const {
-    const int mover = moveMover(m);
-    if (PIECE_TYPE[mover] == KING || mover == EMPTY) return 0;
-    const int to = moveTo(m);
-    u64 occ = occupiedBB & SQUARE_CLEAR[moveFrom(m)];
-    TargetAttacks sliders{bishopAttacksFrom(to, occ), rookAttacksFrom(to, occ)};
-    TypePointers type = {PAWN, PAWN};
-    int side = 1 - COLOR_OF[mover];
-    int n = 0;
-    while (n < SEE_SWAP_CAPACITY) {
+    // The code of the next capturer, or EMPTY once the side to capture has
+    // none left or the list is full; after EMPTY the exchange is over.
+    [[gnu::always_inline]] int next() {
+        if (count >= Board::SEE_SWAP_CAPACITY) return EMPTY;
+        int piece;
         if (side == WHITE) {
-            const int s = takeCheapestAttacker<WHITE>(*this, to, occ, type[WHITE], sliders);
-            if (s == NO_SQUARE) break;
-            pieces[n++] = type[WHITE];
-            resetPointersAfterCapture<WHITE>(*this, to, s, type);
-            uncover(*this, to, s, occ, sliders);
+            const int s = takeCheapestAttacker<WHITE>(board, to, occ, type[WHITE], sliders);
+            if (s == NO_SQUARE) return stopped();
+            piece = type[WHITE];
+            resetPointersAfterCapture<WHITE>(board, to, s, type);
+            uncover(board, to, s, occ, sliders);
         } else {
-            const int s = takeCheapestAttacker<BLACK>(*this, to, occ, type[BLACK], sliders);
-            if (s == NO_SQUARE) break;
-            pieces[n++] = type[BLACK] + 6;
-            resetPointersAfterCapture<BLACK>(*this, to, s, type);
-            uncover(*this, to, s, occ, sliders);
+            const int s = takeCheapestAttacker<BLACK>(board, to, occ, type[BLACK], sliders);
+            if (s == NO_SQUARE) return stopped();
+            piece = type[BLACK] + 6;
+            resetPointersAfterCapture<BLACK>(board, to, s, type);
+            uncover(board, to, s, occ, sliders);
         }
         side ^= 1;
+        ++count;
+        return piece;
     }
+
+private:
+    int stopped() {
+        count = Board::SEE_SWAP_CAPACITY;
+        return EMPTY;
+    }
+
+    const Board& board;
+    const int to;
+    u64 occ = 0;
+    TargetAttacks sliders{0, 0};
+    TypePointers type = {PAWN, PAWN};
+    int side = WHITE;
+    int count = 0;
+};
+
+}  // namespace
+
+int Board::seeSwapList(Move m, int pieces[]) const {
+    Exchange exchange(*this, m);
+    int n = 0;
+    for (int piece; (piece = exchange.next()) != EMPTY;) pieces[n++] = piece;
     return n;
 }
 
@@ -177,6 +200,33 @@ int Board::see(Move m) const {
     for (int k = 2; k <= n + 1; ++k) gain[k] = value[list[k - 2]] - gain[k - 1];
     for (int k = n - 1; k >= 0; --k) gain[k] = std::min(gain[k], -gain[k + 1]);
     return gain[0];
+}
+
+// Whether see(m) >= threshold, from the same exchange, stopped as soon as
+// the answer is certain. After capture k the side that made m stands at
+// a_k, the material taken so far with each capture counted for its maker.
+// Since after m each side may decline to capture, the exchange value is
+// min(a_0, max(a_1, min(a_2, ...))), ending with the last capture's a_n.
+// So when the other side is to capture we stand at or above the threshold,
+// and are still there, whatever follows, if losing the piece on the target
+// leaves us there; when we are to capture we stand below it and stay there
+// if even taking the piece on the target does not lift us. Only otherwise
+// is the next capturer looked for.
+bool Board::seeAtLeast(Move m, int threshold) const {
+    const int* value = SeePieceValue;
+    const int captured = moveCaptured(m), mover = moveMover(m);
+    int balance = value[captured];
+    if (PIECE_TYPE[mover] == KING) return balance >= threshold;
+    if (balance < threshold) return false;
+    Exchange exchange(*this, m);
+    int onTarget = value[mover];
+    for (bool ours = false;; ours = !ours) {
+        if (ours ? balance + onTarget < threshold : balance - onTarget >= threshold) return !ours;
+        const int piece = exchange.next();
+        if (piece == EMPTY) return !ours;
+        balance += ours ? onTarget : -onTarget;
+        onTarget = value[piece];
+    }
 }
 
 int see(const Evaluator& evaluator, Move m) { return evaluator.board->see(m); }

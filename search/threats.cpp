@@ -121,7 +121,7 @@ bool Board::isActiveQuietMoveFor(const Evaluator& evaluator, Move m) const {
         (SeePieceValue[mover] >= SeePieceValue[W_ROOK] && (knightAttacks[from] & pieceBB[W_KNIGHT + THEIRS])) ||
         (mover == W_PAWN + 6 * Us && !(evaluator.PassedPawnMask[Us][to] & pieceBB[W_PAWN + THEIRS])) ||
         createsThreatFor<Us>(m);
-    return candidate && see(m) >= 0;
+    return candidate && seeAtLeast(m, 0);
 }
 
 bool Board::isActiveQuietMoveWhite(const Evaluator& evaluator, Move m) const {

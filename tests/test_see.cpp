@@ -309,3 +309,43 @@ TEST_F(SeeTest, AgreesWithTheExchangeFromScratch) {
 }
 
 }  // namespace
+
+namespace {
+
+// The threshold test against the exchange value itself, for every legal
+// move of the positions and of random continuations, at fixed thresholds and
+// right around each move's own value.
+TEST_F(SeeTest, ThresholdTestAgreesWithTheValue) {
+    std::mt19937 random(4242);
+    const int P = value(W_PAWN), N = value(W_KNIGHT), R = value(W_ROOK), Q = value(W_QUEEN);
+    int compared = 0;
+    for (const std::string& fen : tacticalFens()) {
+        for (int game = 0; game < 6; ++game) {
+            ASSERT_EQ(board->setFen(fen), 0) << fen;
+            std::vector<Move> played;
+            for (int ply = 0; ply < 30; ++ply) {
+                const std::vector<Move> moves = legalMoves();
+                if (moves.empty()) break;
+                for (Move m : moves) {
+                    const int exact = board->see(m);
+                    for (int t : {-Q - 1, -R, -N, -P, -1, 0, 1, P, N, R + 1, exact - 1, exact, exact + 1}) {
+                        ASSERT_EQ(board->seeAtLeast(m, t), exact >= t)
+                            << board->toFen() << " " << SQUARE_NAMES[moveFrom(m)] << SQUARE_NAMES[moveTo(m)]
+                            << " threshold " << t << " value " << exact;
+                        ++compared;
+                    }
+                }
+                const Move m = moves[random() % moves.size()];
+                board->makeMove(m);
+                played.push_back(m);
+            }
+            while (!played.empty()) {
+                board->unmakeMove(played.back());
+                played.pop_back();
+            }
+        }
+    }
+    EXPECT_GT(compared, 100000);
+}
+
+}  // namespace
