@@ -12,6 +12,7 @@
 #include "endgame/endgame_tables.h"
 #include "engine/engine.h"
 #include "eval/evaluator.h"
+#include "search/check_test.h"
 #include "search/ordering.h"
 #include "search/params.h"
 #include "search/search.h"
@@ -114,10 +115,6 @@ bool pawnReachedSeventh(Move last) {
     return (mover == W_PAWN && rank == 7) || (mover == B_PAWN && rank == 2);
 }
 
-// The colour twin of the test, chosen by the moving piece (the side to move).
-int givesCheck(const Board& b, Move m) {
-    return b.sideToMove == WHITE ? b.givesCheckWhite(m) : b.givesCheckBlack(m);
-}
 bool isActiveQuiet(const Board& b, const Evaluator& e, Move m) {
     return b.sideToMove == WHITE ? b.isActiveQuietMoveWhite(e, m) : b.isActiveQuietMoveBlack(e, m);
 }
@@ -300,6 +297,7 @@ int Engine::search(int ply, int depth, int ext10, int alpha, int beta, bool allo
     int bound = BOUND_UPPER;
     int movesSearched = 0, quietsSearched = 0;
 
+    CheckTest checkTest(b);
     int stage = inCheck ? STAGE_EVASIONS : (ttMove ? STAGE_TT_MOVE : STAGE_CAPTURES);
     while (stage != STAGE_DONE) {
         int next = STAGE_DONE;
@@ -363,7 +361,7 @@ int Engine::search(int ply, int depth, int ext10, int alpha, int beta, bool allo
             if (mayPrune && movesSearched >= 1 && !isMateScore(alpha)) {
                 int check = -1;
                 auto givesNoCheck = [&]() {
-                    if (check < 0) check = givesCheck(b, m);
+                    if (check < 0) check = checkTest.givesNoCheck(m) ? 0 : 1;
                     return check == 0;
                 };
                 if (quiet && depth < 7 &&

@@ -14,6 +14,7 @@
 #include "core/board.h"
 #include "eval/evaluator.h"
 #include "eval/weights.h"
+#include "search/check_test.h"
 
 namespace {
 
@@ -103,11 +104,15 @@ struct Tally {
          promotedPieceChecks = 0, backRankCastles = 0, black = 0;
 };
 
+// The search's per-node check test must give the same answer as the full
+// test for every move; one instance serves all moves of the position.
 void checkAllMoves(Board& b, Tally& tally) {
+    CheckTest perNode(b);
     for (Move m : legalMoves(b)) {
         const CheckTruth truth = truthAfter(b, m);
         const int color = COLOR_OF[moveMover(m)];
         const int got = color == WHITE ? b.givesCheckWhite(m) : b.givesCheckBlack(m);
+        ASSERT_EQ(perNode.givesNoCheck(m), got == 0) << b.toFen() << " move " << std::hex << m;
         ++tally.moves;
         if (color == BLACK) ++tally.black;
         if (isCastlingMove(m) && RANK_OF[b.kingSquare[1 - color]] == RANK_OF[moveFrom(m)]) {
