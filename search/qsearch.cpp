@@ -25,6 +25,30 @@ void keyQsearchCaptures(MoveList& list, Move ttMove) {
 
 }  // namespace
 
+bool quiescenceTableAnswer(const TTProbe& hit, int alpha, int beta, int& score) {
+    if ((hit.bound == BOUND_LOWER || hit.bound == BOUND_EXACT) && hit.score >= beta) {
+        score = beta;
+        return true;
+    }
+    if ((hit.bound == BOUND_UPPER || hit.bound == BOUND_EXACT) && hit.score <= alpha) {
+        score = alpha;
+        return true;
+    }
+    return false;
+}
+
+bool quiescenceStandPatAnswer(int eval, int alpha, int beta, int& score) {
+    if (eval >= beta) {
+        score = beta;
+        return true;
+    }
+    if (eval + SeePieceValue[W_QUEEN] + SearchParams[QS_DELTA_MARGIN] < alpha) {
+        score = alpha;
+        return true;
+    }
+    return false;
+}
+
 // The leaves of the alpha-beta search. The first level (depth 0) shares its
 // caller's node count, poll, draw and endgame work; every deeper level does
 // its own. Fail-hard: stand pat and cut-offs return beta, fail lows and a
@@ -53,8 +77,8 @@ int Engine::qsearch(int ply, int depth, int alpha, int beta, u32* pv) {
     const u64 key = st.key;
     TTProbe hit = tt.probe(key, &b.gamePly);
     if (hit.bound == BOUND_PERFT) hit = TTProbe{};
-    if ((hit.bound == BOUND_LOWER || hit.bound == BOUND_EXACT) && hit.score >= beta) return beta;
-    if ((hit.bound == BOUND_UPPER || hit.bound == BOUND_EXACT) && hit.score <= alpha) return alpha;
+    int answer;
+    if (quiescenceTableAnswer(hit, alpha, beta, answer)) return answer;
     Move ttMove = hit.bound != BOUND_NONE ? (hit.move & MOVE_MASK) : 0;
 
     // Step 3. Ply limit.
@@ -68,8 +92,7 @@ int Engine::qsearch(int ply, int depth, int alpha, int beta, u32* pv) {
         eval = evaluator->evaluate();
         if (hit.bound == BOUND_UPPER && hit.score < eval) eval = hit.score;
         if (hit.bound == BOUND_LOWER && hit.score > eval) eval = hit.score;
-        if (eval >= beta) return beta;
-        if (eval + SeePieceValue[W_QUEEN] + SearchParams[QS_DELTA_MARGIN] < alpha) return alpha;
+        if (quiescenceStandPatAnswer(eval, alpha, beta, answer)) return answer;
         if (eval > alpha) alpha = eval;
     }
 

@@ -248,10 +248,15 @@ int Engine::search(int ply, int depth, int ext10, int alpha, int beta, bool allo
     u32 childPv[PV_BUFFER_LENGTH];
     childPv[0] = 0;
 
-    // Step 14a. Razoring.
+    // Step 14a. Razoring. The quiescence search of this position would
+    // first read the same table entry and the same evaluation, corrected the
+    // same way; when those answer, it is not called.
     if (depth < 4 && !inCheck && !pvNode && ttMove == 0 && !isMateScore(beta)) {
         const int r = alpha - SearchParams[RAZOR_MARGIN] * depth;
-        if (qsearch(ply, 0, r, r + 1, childPv) <= r) return alpha;
+        int q;
+        if (!quiescenceTableAnswer(hit, r, r + 1, q) && !quiescenceStandPatAnswer(eval, r, r + 1, q))
+            q = qsearch(ply, 0, r, r + 1, childPv);
+        if (q <= r) return alpha;
     }
 
     // Step 14b. Static null move.

@@ -7,6 +7,7 @@
 
 #include "core/move.h"
 #include "core/types.h"
+#include "search/tt.h"
 
 class Board;
 class Engine;
@@ -58,6 +59,16 @@ bool pruneMateDistance(int gamePly, int& alpha, int& beta, int& score);
 // down, a captured piece removed and the side toggled, while castling, en
 // passant and promotion are ignored.
 void prefetchChild(Engine& engine, Move m);
+
+// The first answers of the quiescence search, fail-hard: a table bound that
+// settles [alpha, beta] (returned as beta or alpha), then the stand-pat
+// score, the evaluation corrected by the table's bound, at or above beta
+// (beta) or so far below alpha that not even winning a queen would reach it
+// (alpha). True with the answer in score when one applies. The razoring step
+// of the main search asks them with its own table entry and corrected
+// evaluation, which are those of the same position.
+bool quiescenceTableAnswer(const TTProbe& hit, int alpha, int beta, int& score);
+bool quiescenceStandPatAnswer(int eval, int alpha, int beta, int& score);
 
 // pv becomes m followed by the child's line, cut so that it fits the buffer.
 inline void copyPv(u32* pv, Move m, const u32* child) {
