@@ -55,7 +55,8 @@ inline void uncover(const Board& b, int to, int s, u64 occ, TargetAttacks& slide
 // square first within a type, takes it off occ and returns its square;
 // NO_SQUARE when S has none left (the pointer has passed the king).
 template <int S>
-[[gnu::always_inline]] inline int takeCheapestAttacker(const Board& b, int to, u64& occ, int& type, const TargetAttacks& sliders) {
+[[gnu::always_inline]] inline int takeCheapestAttacker(const Board& b, int to, u64& occ, int& type,
+                                                       const TargetAttacks& sliders) {
     // Most exchanges end because the side to recapture has nothing that
     // attacks the target at all; one look at all its pieces settles that.
     constexpr int OURS = 6 * S;

@@ -18,6 +18,9 @@
 
 namespace {
 
+// Positions full of exchanges, defined below.
+std::vector<std::string> tacticalFens();
+
 class SeeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -40,6 +43,34 @@ protected:
     static std::vector<Move> legalMoves() {
         std::unique_ptr<MoveList> list(board->fillMoveList(-1));
         return std::vector<Move>(list->slots, list->slots + list->count);
+    }
+
+    // Calls visit with the legal moves of every position of `games` random
+    // games of up to `plies` plies from each tactical position, played on
+    // the board and taken back afterwards; with firstGameStaysAtStart the
+    // first game is the position itself only. Stops at a fatal failure.
+    template <typename Visit>
+    void visitRandomGames(std::mt19937& random, int games, int plies, bool firstGameStaysAtStart, Visit visit) {
+        for (const std::string& fen : tacticalFens()) {
+            for (int game = 0; game < games; ++game) {
+                ASSERT_EQ(board->setFen(fen), 0) << fen;
+                std::vector<Move> played;
+                for (int ply = 0; ply < plies; ++ply) {
+                    const std::vector<Move> moves = legalMoves();
+                    if (moves.empty()) break;
+                    visit(moves);
+                    if (HasFatalFailure()) return;
+                    if (game == 0 && firstGameStaysAtStart) break;
+                    const Move m = moves[random() % moves.size()];
+                    board->makeMove(m);
+                    played.push_back(m);
+                }
+                while (!played.empty()) {
+                    board->unmakeMove(played.back());
+                    played.pop_back();
+                }
+            }
+        }
     }
 
     static Board* board;
@@ -275,42 +306,22 @@ std::vector<std::string> tacticalFens() {
 TEST_F(SeeTest, AgreesWithTheExchangeFromScratch) {
     std::mt19937 random(20151);
     int compared = 0, unordered = 0;
-    for (const std::string& fen : tacticalFens()) {
-        for (int game = 0; game < 8; ++game) {
-            ASSERT_EQ(board->setFen(fen), 0) << fen;
-            std::vector<Move> played;
-            for (int ply = 0; ply < 24; ++ply) {
-                const std::vector<Move> moves = legalMoves();
-                if (moves.empty()) break;
-                for (Move m : moves) {
-                    ExchangeTrace trace;
-                    const int expected = exchangeFromScratch(*board, m, trace);
-                    if (!trace.ordered) {
-                        ++unordered;
-                        continue;
-                    }
-                    ASSERT_EQ(board->see(m), expected)
-                        << board->toFen() << " " << SQUARE_NAMES[moveFrom(m)] << SQUARE_NAMES[moveTo(m)];
-                    ++compared;
-                }
-                if (game == 0) break;
-                const Move m = moves[random() % moves.size()];
-                board->makeMove(m);
-                played.push_back(m);
+    visitRandomGames(random, 8, 24, true, [&](const std::vector<Move>& moves) {
+        for (Move m : moves) {
+            ExchangeTrace trace;
+            const int expected = exchangeFromScratch(*board, m, trace);
+            if (!trace.ordered) {
+                ++unordered;
+                continue;
             }
-            while (!played.empty()) {
-                board->unmakeMove(played.back());
-                played.pop_back();
-            }
+            ASSERT_EQ(board->see(m), expected)
+                << board->toFen() << " " << SQUARE_NAMES[moveFrom(m)] << SQUARE_NAMES[moveTo(m)];
+            ++compared;
         }
-    }
+    });
     EXPECT_GT(compared, 50000);
     EXPECT_LT(unordered, compared / 100);
 }
-
-}  // namespace
-
-namespace {
 
 // The threshold test against the exchange value itself, for every legal
 // move of the positions and of random continuations, at fixed thresholds and
@@ -319,32 +330,17 @@ TEST_F(SeeTest, ThresholdTestAgreesWithTheValue) {
     std::mt19937 random(4242);
     const int P = value(W_PAWN), N = value(W_KNIGHT), R = value(W_ROOK), Q = value(W_QUEEN);
     int compared = 0;
-    for (const std::string& fen : tacticalFens()) {
-        for (int game = 0; game < 6; ++game) {
-            ASSERT_EQ(board->setFen(fen), 0) << fen;
-            std::vector<Move> played;
-            for (int ply = 0; ply < 30; ++ply) {
-                const std::vector<Move> moves = legalMoves();
-                if (moves.empty()) break;
-                for (Move m : moves) {
-                    const int exact = board->see(m);
-                    for (int t : {-Q - 1, -R, -N, -P, -1, 0, 1, P, N, R + 1, exact - 1, exact, exact + 1}) {
-                        ASSERT_EQ(board->seeAtLeast(m, t), exact >= t)
-                            << board->toFen() << " " << SQUARE_NAMES[moveFrom(m)] << SQUARE_NAMES[moveTo(m)]
-                            << " threshold " << t << " value " << exact;
-                        ++compared;
-                    }
-                }
-                const Move m = moves[random() % moves.size()];
-                board->makeMove(m);
-                played.push_back(m);
-            }
-            while (!played.empty()) {
-                board->unmakeMove(played.back());
-                played.pop_back();
+    visitRandomGames(random, 6, 30, false, [&](const std::vector<Move>& moves) {
+        for (Move m : moves) {
+            const int exact = board->see(m);
+            for (int t : {-Q - 1, -R, -N, -P, -1, 0, 1, P, N, R + 1, exact - 1, exact, exact + 1}) {
+                ASSERT_EQ(board->seeAtLeast(m, t), exact >= t)
+                    << board->toFen() << " " << SQUARE_NAMES[moveFrom(m)] << SQUARE_NAMES[moveTo(m)]
+                    << " threshold " << t << " value " << exact;
+                ++compared;
             }
         }
-    }
+    });
     EXPECT_GT(compared, 100000);
 }
 
