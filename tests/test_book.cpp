@@ -25,6 +25,7 @@
 #include "core/notation.h"
 #include "core/random.h"
 #include "search/tt.h"
+#include "tests/engine_dir_fixture.h"
 #include "tests/engine_fixture.h"
 #include "tests/engine_process.h"
 
@@ -32,7 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string BANNER = "Qel 3.0 v658 x32 [2016.1.3]\n";
 const std::string NOT_VALID = " is not a valid Qel opening book";
 
 // The moves of the built-in book's start position with their weights.
@@ -330,29 +330,8 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-class BookTranscript : public ::testing::Test {
+class BookTranscript : public EngineDirTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qel-book-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void writeFile(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-    }
-
-    // What the engine prints after its banner for this input, run in the
-    // test's directory.
-    std::string replies(const std::string& input) {
-        const EngineRun run = runEngine(input, true, 20000, dir.string());
-        EXPECT_FALSE(run.timedOut) << input;
-        EXPECT_EQ(run.exitCode, 0) << input;
-        EXPECT_EQ(run.output.substr(0, BANNER.size()), BANNER) << input;
-        return run.output.size() >= BANNER.size() ? run.output.substr(BANNER.size()) : run.output;
-    }
-
     // The replies to a new game with this book file (and the built-in book
     // switched as given), then a "go" in the start position: without limits
     // when a book move is to answer it, else to a small depth.
@@ -361,8 +340,6 @@ protected:
         if (!internal) input += "setoption name Fallback to Internal Book value false\n";
         return linesOf(replies(input + "ucinewgame\nposition startpos\n" + go + "\nquit\n"));
     }
-
-    fs::path dir;
 };
 
 // The line of a "go" answered from the book: one info line of depth 99,

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "tests/engine_dir_fixture.h"
 #include "tests/engine_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string BANNER = "Qel 3.0 v658 x32 [2016.1.3]\n";
 
 const std::string UCI_REPLY =
     "id name Qel 3.0 v658 x32\n"
@@ -69,30 +69,7 @@ std::string showOption(const OptionValues& v) {
 
 // A fresh, empty working directory per test, so that whether "medium.qbk"
 // or any other file exists is decided by the test alone.
-class UciTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qel-uci-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    void writeFile(const std::string& name, const std::string& content) {
-        std::ofstream(dir / name) << content;
-    }
-
-    // Runs the input in the test's directory and returns what follows the banner.
-    std::string replies(const std::string& input) {
-        EngineRun run = runEngine(input, true, 20000, dir.string());
-        EXPECT_FALSE(run.timedOut) << input;
-        EXPECT_EQ(run.exitCode, 0) << input;
-        EXPECT_EQ(run.output.substr(0, BANNER.size()), BANNER) << input;
-        return run.output.size() >= BANNER.size() ? run.output.substr(BANNER.size()) : run.output;
-    }
-
-    fs::path dir;
-};
+class UciTest : public EngineDirTest {};
 
 TEST_F(UciTest, UciReplyListsIdentificationAndEveryOption) {
     EXPECT_EQ(replies("uci\nquit\n"), UCI_REPLY);
