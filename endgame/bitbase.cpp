@@ -139,7 +139,7 @@ bool replaceEntry(int8_t& slot, int8_t expected, int8_t value) {
 // The KPK table's four independent parts, by the pawn's file and its mirror.
 constexpr int FILE_PAIRS = 4;
 // At most this many threads share the cycles of the KRK or KQK table.
-constexpr int MAX_SHARED_PARTS = 3;
+constexpr int MAX_SHARED_PARTS = 6;
 constexpr int MAX_PARTS = std::max(FILE_PAIRS, MAX_SHARED_PARTS);
 constexpr int filePairOf(int square) { return std::min(square & 7, 7 - (square & 7)); }
 
@@ -419,10 +419,11 @@ void Bitbase::expandLoss(BitbaseWork& work, BitbaseCode loss, int w, bool kingOn
 }
 
 // Finds the strong-to-move wins of value w, one strong move before the
-// losses of this cycle; with several parts, the diagonal step is made by one
-// of them.
+// losses of this cycle; with several parts, the diagonal squares are dealt
+// out among them (part p takes squares p, p + parts, ...), so that no part
+// waits for another one's share.
 template <bool Shared>
-int Bitbase::winPass(BitbaseWork& work, int w, bool diagonals) {
+int Bitbase::winPass(BitbaseWork& work, int w, int part, int parts) {
     work.winsToExpand.clear();
     int marked = 0;
 
@@ -431,9 +432,10 @@ int Bitbase::winPass(BitbaseWork& work, int w, bool diagonals) {
     // diagonal squares. Only king un-moves can reach a position that the
     // stored form of the loss does not: a rook or queen un-move keeps the
     // king, and with it the symmetry that stores the position.
-    if (pieceType != PAWN && diagonals) {
+    if (pieceType != PAWN) {
         const int loss = -w - 1;
-        for (const int sk : DIAGONAL_NEIGHBOURS) {
+        for (size_t i = part; i < DIAGONAL_NEIGHBOURS.size(); i += parts) {
+            const int sk = DIAGONAL_NEIGHBOURS[i];
             // The square's weak-to-move positions fill one block of 4,096
             // entries; most cycles leave no loss of this value in it.
             const int8_t* block = table + (symmetry->kingBits[sk] | 1 << 12);
@@ -476,7 +478,7 @@ void Bitbase::runCycles(BitbaseWork* parts, int count) {
         int losses = 0;
         for (int p = 0; p < count; ++p) losses += lossPass<false>(parts[p], v);
         if (losses == 0) break;
-        for (int p = 0; p < count; ++p) winPass<false>(parts[p], w, p == 0);
+        for (int p = 0; p < count; ++p) winPass<false>(parts[p], w, p, count);
     }
 }
 
@@ -534,7 +536,7 @@ void Bitbase::runParallelCycles(BitbaseWork* parts, int count, Prepare prepare) 
                 losses[p] = lossPass<Shared>(parts[p], v);
                 lossesFound.arrive_and_wait();
                 if (!anyLoss) break;
-                winPass<Shared>(parts[p], w, p == 0);
+                winPass<Shared>(parts[p], w, p, count);
                 if constexpr (Shared) winsFound.arrive_and_wait();
             }
         } catch (const std::bad_alloc&) {

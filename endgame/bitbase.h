@@ -129,7 +129,7 @@ private:
     template <bool Shared>
     int lossPass(BitbaseWork& w, int v);
     template <bool Shared>
-    int winPass(BitbaseWork& w, int win, bool diagonals);
+    int winPass(BitbaseWork& w, int win, int part, int parts);
     void resolveUnknownAsDraw();
     // The symmetry of this table's piece type.
     const BitbaseSymmetry* symmetry;
