@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <barrier>
 #include <cstring>
 #include <latch>
 #include <new>
@@ -22,6 +21,7 @@
 #include "core/bitboard.h"
 #include "core/board.h"
 #include "core/clock.h"
+#include "core/spin_barrier.h"
 #include "core/tables.h"
 
 namespace {
@@ -526,25 +526,25 @@ void Bitbase::runParallelCycles(BitbaseWork* parts, int count, Prepare prepare) 
         for (const int n : losses) total += n;
         anyLoss = total != 0;
     };
-    std::barrier lossesFound(count, endOfLossPasses);
-    std::barrier winsFound(count);
+    SpinBarrier lossesFound(count, endOfLossPasses);
+    SpinBarrier winsFound(count, NoCompletion{});
     std::atomic<bool> outOfMemory = false;
     auto runPart = [&](int p) {
         try {
             prepare(p);
             for (int v = -125, w = 124; w > 0; ++v, --w) {
                 losses[p] = lossPass<Shared>(parts[p], v);
-                lossesFound.arrive_and_wait();
+                lossesFound.arriveAndWait();
                 if (!anyLoss) break;
                 winPass<Shared>(parts[p], w, p, count);
-                if constexpr (Shared) winsFound.arrive_and_wait();
+                if constexpr (Shared) winsFound.arriveAndWait();
             }
         } catch (const std::bad_alloc&) {
             // The table is lost; the other parts run to their end.
             outOfMemory = true;
             losses[p] = 0;
-            lossesFound.arrive_and_drop();
-            if constexpr (Shared) winsFound.arrive_and_drop();
+            lossesFound.arriveAndDrop();
+            if constexpr (Shared) winsFound.arriveAndDrop();
         }
     };
     if (count == 1 || !runInParallel(count, runPart)) {
