@@ -286,47 +286,69 @@ void Bitbase::weakKingUnmoves(BitbaseCode code, BitbaseMoveList& list) const {
 // pass, which writes mates in one into them. The KPK positions just after a
 // promotion are left to promotionPass, which needs the KRK and KQK tables.
 void Bitbase::initialPass() {
+    initialStrongPass(0, 1);
+    initialWeakPass<false>(work, 0, 1);
+}
+
+namespace {
+
+// The initial passes deal the table out among their parts in stretches of
+// this many entries, stretch k to part k % parts.
+constexpr int INITIAL_STRETCH = 512;
+
+}  // namespace
+
+// Step 1. Strong side to move: undecided when legal.
+void Bitbase::initialStrongPass(int part, int parts) {
     const int size = tableSize();
-    BitbaseMoveList& list = work.moveList[0];
+    for (int first = part * INITIAL_STRETCH; first < size; first += parts * INITIAL_STRETCH)
+        for (int index = first; index < first + INITIAL_STRETCH; ++index) {
+            if ((index >> 12) & 1) continue;
+            if (isLegalCode(codeOfIndex(index))) table[index] = BITBASE_UNKNOWN;
+        }
+}
 
-    // Step 1. Strong side to move: undecided when legal.
-    for (int index = 0; index < size; ++index) {
-        if ((index >> 12) & 1) continue;
-        if (isLegalCode(codeOfIndex(index))) table[index] = BITBASE_UNKNOWN;
-    }
+// Step 2. Weak side to move; the wins it finds go to w's list. Shared when
+// other parts run the same pass: each writes only its own weak-to-move
+// entries, and a mate in one that two of them find is taken by one.
+template <bool Shared>
+void Bitbase::initialWeakPass(BitbaseWork& w, int part, int parts) {
+    const int size = tableSize();
+    BitbaseMoveList& list = w.moveList[0];
+    for (int first = part * INITIAL_STRETCH; first < size; first += parts * INITIAL_STRETCH)
+        for (int index = first; index < first + INITIAL_STRETCH; ++index) {
+            if (!((index >> 12) & 1)) continue;
+            const BitbaseCode code = codeOfIndex(index);
+            const int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
+            if (pieceType == PAWN && RANK_OF[ps] == 8) continue;
+            if (!isLegalCode(code)) continue;
+            const bool takesPiece =
+                (board->kingAttacks[wk] & SQUARE_BB[ps]) && !(board->kingAttacks[sk] & SQUARE_BB[ps]);
 
-    // Step 2. Weak side to move.
-    for (int index = 0; index < size; ++index) {
-        if (!((index >> 12) & 1)) continue;
-        const BitbaseCode code = codeOfIndex(index);
-        const int sk = codeStrongKing(code), wk = codeWeakKing(code), ps = codePieceSquare(code);
-        if (pieceType == PAWN && RANK_OF[ps] == 8) continue;
-        if (!isLegalCode(code)) continue;
-        const bool takesPiece = (board->kingAttacks[wk] & SQUARE_BB[ps]) && !(board->kingAttacks[sk] & SQUARE_BB[ps]);
-
-        // Step 3. Check, flight squares, mate, stalemate and a hanging piece.
-        const u64 others = SQUARE_BB[sk] | SQUARE_BB[ps];
-        const u64 attacks = strongAttacks(code, others);
-        const bool inCheck = attacks & SQUARE_BB[wk];
-        const u64 flights = board->kingAttacks[wk] & ~attacks & ~SQUARE_BB[sk];
-        if (!flights) {
-            if (!inCheck) {
-                table[index] = 0;
+            // Step 3. Check, flight squares, mate, stalemate and a hanging piece.
+            const u64 others = SQUARE_BB[sk] | SQUARE_BB[ps];
+            const u64 attacks = strongAttacks(code, others);
+            const bool inCheck = attacks & SQUARE_BB[wk];
+            const u64 flights = board->kingAttacks[wk] & ~attacks & ~SQUARE_BB[sk];
+            if (!flights) {
+                if (!inCheck) {
+                    table[index] = 0;
+                    continue;
+                }
+                table[index] = BITBASE_MATED;
+                strongMoves(code, true, false, list);
+                for (int i = 0; i < list.count; ++i) {
+                    const BitbaseCode before = list.codes[i];
+                    int8_t& slot = entry(before);
+                    const int8_t current = loadEntry<Shared>(slot);
+                    if (current == BITBASE_ILLEGAL || !improvesWin(current, BITBASE_MATE_IN_1)) continue;
+                    if (!replaceEntry<Shared>(slot, current, BITBASE_MATE_IN_1)) continue;
+                    w.winsToExpand.push_back(canonical(before));
+                }
                 continue;
             }
-            table[index] = BITBASE_MATED;
-            strongMoves(code, true, false, list);
-            for (int i = 0; i < list.count; ++i) {
-                const BitbaseCode before = list.codes[i];
-                int8_t& slot = entry(before);
-                if (slot == BITBASE_ILLEGAL || !improvesWin(slot, BITBASE_MATE_IN_1)) continue;
-                slot = BITBASE_MATE_IN_1;
-                work.winsToExpand.push_back(canonical(before));
-            }
-            continue;
+            table[index] = takesPiece ? 0 : BITBASE_UNKNOWN;
         }
-        table[index] = takesPiece ? 0 : BITBASE_UNKNOWN;
-    }
 }
 
 // KPK, weak side to move with a pawn on rank 8, a pawn that has just
@@ -462,11 +484,12 @@ void Bitbase::resolveUnknownAsDraw() {
 // step 3 (KPK) what no cycle decided is a draw.
 void Bitbase::generate() {
     const int64_t start = tickCount();
-    initialPass();
-    if (pieceType == PAWN)
+    if (pieceType == PAWN) {
+        initialPass();
         runPawnCycles();
-    else
+    } else {
         runSharedCycles();
+    }
     generationMs = u32(tickCount() - start);
 }
 
@@ -510,14 +533,15 @@ bool runInParallel(int count, Part& part) {
 
 }  // namespace
 
-// The cycles of several parts of the table, each on a thread of its own:
-// every part's loss pass, and when any of them found a loss, every part's
-// win pass. Shared parts can reach each other's entries, so a pass of one
-// waits for the passes of all before it begins; other parts only wait for
-// each other at the end of their loss passes, to end the cycles together.
-// Without helper threads the parts run in step on this one.
+// The cycles of several parts of the table, each on a thread of its own,
+// after the preparation stages prepare(p, 0) .. prepare(p, stages - 1) of
+// each part: every part's loss pass, and when any of them found a loss,
+// every part's win pass. Shared parts can reach each other's entries, so a
+// stage or pass of one waits for that of all before it begins; other parts
+// only wait for each other at the end of their loss passes, to end the
+// cycles together. Without helper threads the parts run in step on this one.
 template <bool Shared, typename Prepare>
-void Bitbase::runParallelCycles(BitbaseWork* parts, int count, Prepare prepare) {
+void Bitbase::runParallelCycles(BitbaseWork* parts, int count, int stages, Prepare prepare) {
     std::array<int, MAX_PARTS> losses{};
     bool anyLoss = false;
     auto endOfLossPasses = [&]() noexcept {
@@ -531,7 +555,10 @@ void Bitbase::runParallelCycles(BitbaseWork* parts, int count, Prepare prepare) 
     std::atomic<bool> outOfMemory = false;
     auto runPart = [&](int p) {
         try {
-            prepare(p);
+            for (int stage = 0; stage < stages; ++stage) {
+                prepare(p, stage);
+                if constexpr (Shared) winsFound.arriveAndWait();
+            }
             for (int v = -125, w = 124; w > 0; ++v, --w) {
                 losses[p] = lossPass<Shared>(parts[p], v);
                 lossesFound.arriveAndWait();
@@ -548,22 +575,26 @@ void Bitbase::runParallelCycles(BitbaseWork* parts, int count, Prepare prepare) 
         }
     };
     if (count == 1 || !runInParallel(count, runPart)) {
-        for (int p = 0; p < count; ++p) prepare(p);
+        for (int stage = 0; stage < stages; ++stage)
+            for (int p = 0; p < count; ++p) prepare(p, stage);
         runCycles(parts, count);
     }
     if (outOfMemory) throw std::bad_alloc();
 }
 
-// KRK and KQK. The passes of each cycle are shared by several threads: each
-// expands its own part of the wins and losses, and an entry that two of them
-// reach is taken by one, so that the table is the same as one thread alone
-// would make it.
+// KRK and KQK, the initial pass included. Its two steps and the passes of
+// each cycle are shared by several threads: each expands its own part of
+// the wins and losses, and an entry that two of them reach is taken by one,
+// so that the table is the same as one thread alone would make it.
 void Bitbase::runSharedCycles() {
     const int count = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, MAX_SHARED_PARTS);
     std::array<BitbaseWork, MAX_SHARED_PARTS> parts;
-    for (size_t i = 0; i < work.winsToExpand.size(); ++i) parts[i % count].winsToExpand.push_back(work.winsToExpand[i]);
-    work.winsToExpand.clear();
-    runParallelCycles<true>(parts.data(), count, [](int) {});
+    runParallelCycles<true>(parts.data(), count, 2, [&](int p, int stage) {
+        if (stage == 0)
+            initialStrongPass(p, count);
+        else
+            initialWeakPass<true>(parts[p], p, count);
+    });
 }
 
 // KPK. The pawn never leaves its file, and the file mirror that stores the
@@ -573,7 +604,7 @@ void Bitbase::runPawnCycles() {
     std::array<BitbaseWork, FILE_PAIRS> parts;
     for (const BitbaseCode win : work.winsToExpand) parts[filePairOf(codePieceSquare(win))].winsToExpand.push_back(win);
     work.winsToExpand.clear();
-    runParallelCycles<false>(parts.data(), FILE_PAIRS, [&](int p) { promotionPass(parts[p], p); });
+    runParallelCycles<false>(parts.data(), FILE_PAIRS, 1, [&](int p, int) { promotionPass(parts[p], p); });
     resolveUnknownAsDraw();
 }
 

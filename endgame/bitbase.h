@@ -116,12 +116,18 @@ public:
 private:
     void allocate();
     void initialPass();
+    // The two steps of the initial pass over one part of the table (see
+    // INITIAL_STRETCH); every part's first step must be done before any
+    // part's second.
+    void initialStrongPass(int part, int parts);
+    template <bool Shared>
+    void initialWeakPass(BitbaseWork& w, int part, int parts);
     // The promotions of one pair of mirrored pawn files (0: a and h, 1: b
     // and g, ...).
     void promotionPass(BitbaseWork& w, int filePair);
     void runCycles(BitbaseWork* parts, int count);
     template <bool Shared, typename Prepare>
-    void runParallelCycles(BitbaseWork* parts, int count, Prepare prepare);
+    void runParallelCycles(BitbaseWork* parts, int count, int stages, Prepare prepare);
     void runSharedCycles();
     void runPawnCycles();
     // The passes of one part of the work; Shared when other threads work on
