@@ -140,7 +140,9 @@ bool replaceEntry(int8_t& slot, int8_t expected, int8_t value) {
 constexpr int FILE_PAIRS = 4;
 // At most this many threads share the cycles of the KRK or KQK table.
 constexpr int MAX_SHARED_PARTS = 6;
-constexpr int MAX_PARTS = std::max(FILE_PAIRS, MAX_SHARED_PARTS);
+// The threads that share one of them.
+constexpr int PAWN_SHARES = 2;
+constexpr int MAX_PARTS = std::max(PAWN_SHARES * FILE_PAIRS, MAX_SHARED_PARTS);
 constexpr int filePairOf(int square) { return std::min(square & 7, 7 - (square & 7)); }
 
 // A strong-to-move position one move before a known result takes the new
@@ -357,9 +359,11 @@ void Bitbase::initialWeakPass(BitbaseWork& w, int part, int parts) {
 // A lost position gives the push before it a win, which is seeded into
 // every loss pass. A push before a promotion may also hold a mate in one of
 // the initial pass; the faster win stays, whichever is written first, so
-// that pass can run before the KRK and KQK tables exist.
-void Bitbase::promotionPass(BitbaseWork& w, int filePair) {
-    for (int kingIndex = 0; kingIndex < 32; ++kingIndex)
+// that pass can run before the KRK and KQK tables exist. The strong king
+// squares are dealt out among the shares of the file pair (every shares-th
+// from share), so that each writes only the entries of its own kings.
+void Bitbase::promotionPass(BitbaseWork& w, int filePair, int share, int shares) {
+    for (int kingIndex = share; kingIndex < 32; kingIndex += shares)
         for (int wk = 0; wk < 64; ++wk)
             for (const int ps : {A8 + filePair, H8 - filePair}) {
                 const int index = kingIndex << 13 | 1 << 12 | wk << 6 | ps;
@@ -599,12 +603,22 @@ void Bitbase::runSharedCycles() {
 
 // KPK. The pawn never leaves its file, and the file mirror that stores the
 // table pairs file a with h, b with g and so on, so the table falls into four
-// parts that no move connects; each part runs its own promotions and cycles.
+// parts that no move connects; each part runs its own promotions. The cycles
+// run in step, and the threads of one part share its passes as those of
+// KRK and KQK do.
 void Bitbase::runPawnCycles() {
-    std::array<BitbaseWork, FILE_PAIRS> parts;
-    for (const BitbaseCode win : work.winsToExpand) parts[filePairOf(codePieceSquare(win))].winsToExpand.push_back(win);
+    // Where there are the processors, two threads share each of the four
+    // parts: part p works on the file pair p / share.
+    const int share = int(std::thread::hardware_concurrency()) >= PAWN_SHARES * FILE_PAIRS ? PAWN_SHARES : 1;
+    const int count = share * FILE_PAIRS;
+    std::array<BitbaseWork, PAWN_SHARES * FILE_PAIRS> parts;
+    for (size_t i = 0; i < work.winsToExpand.size(); ++i) {
+        const BitbaseCode win = work.winsToExpand[i];
+        parts[filePairOf(codePieceSquare(win)) * share + int(i) % share].winsToExpand.push_back(win);
+    }
     work.winsToExpand.clear();
-    runParallelCycles<false>(parts.data(), FILE_PAIRS, 1, [&](int p, int) { promotionPass(parts[p], p); });
+    runParallelCycles<true>(parts.data(), count, 1,
+                            [&](int p, int) { promotionPass(parts[p], p / share, p % share, share); });
     resolveUnknownAsDraw();
 }
 

@@ -124,7 +124,7 @@ private:
     void initialWeakPass(BitbaseWork& w, int part, int parts);
     // The promotions of one pair of mirrored pawn files (0: a and h, 1: b
     // and g, ...).
-    void promotionPass(BitbaseWork& w, int filePair);
+    void promotionPass(BitbaseWork& w, int filePair, int share, int shares);
     void runCycles(BitbaseWork* parts, int count);
     template <bool Shared, typename Prepare>
     void runParallelCycles(BitbaseWork* parts, int count, int stages, Prepare prepare);
