@@ -55,8 +55,10 @@ private:
 #endif
     }
 
-    // About a fifth of a millisecond of spinning, then a few hundred yields.
-    static constexpr int SPIN_ROUNDS = 10000;
+    // Some tens of microseconds of spinning, then a few hundred yields: a
+    // longer spin wins little on a quiet machine and, on a busy one, keeps
+    // the thread everybody waits for off its processor for longer.
+    static constexpr int SPIN_ROUNDS = 2000;
     static constexpr int YIELD_ROUNDS = 200;
 
     int parties;  // changed only by the last thread of a phase
