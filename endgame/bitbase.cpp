@@ -540,11 +540,10 @@ bool runInParallel(int count, Part& part) {
 // The cycles of several parts of the table, each on a thread of its own,
 // after the preparation stages prepare(p, 0) .. prepare(p, stages - 1) of
 // each part: every part's loss pass, and when any of them found a loss,
-// every part's win pass. Shared parts can reach each other's entries, so a
-// stage or pass of one waits for that of all before it begins; other parts
-// only wait for each other at the end of their loss passes, to end the
-// cycles together. Without helper threads the parts run in step on this one.
-template <bool Shared, typename Prepare>
+// every part's win pass. Parts may reach each other's entries, so a stage or
+// pass of one waits for that of all before it begins. Without helper threads
+// the parts run in step on this one.
+template <typename Prepare>
 void Bitbase::runParallelCycles(BitbaseWork* parts, int count, int stages, Prepare prepare) {
     std::array<int, MAX_PARTS> losses{};
     bool anyLoss = false;
@@ -561,21 +560,21 @@ void Bitbase::runParallelCycles(BitbaseWork* parts, int count, int stages, Prepa
         try {
             for (int stage = 0; stage < stages; ++stage) {
                 prepare(p, stage);
-                if constexpr (Shared) winsFound.arriveAndWait();
+                winsFound.arriveAndWait();
             }
             for (int v = -125, w = 124; w > 0; ++v, --w) {
-                losses[p] = lossPass<Shared>(parts[p], v);
+                losses[p] = lossPass<true>(parts[p], v);
                 lossesFound.arriveAndWait();
                 if (!anyLoss) break;
-                winPass<Shared>(parts[p], w, p, count);
-                if constexpr (Shared) winsFound.arriveAndWait();
+                winPass<true>(parts[p], w, p, count);
+                winsFound.arriveAndWait();
             }
         } catch (const std::bad_alloc&) {
             // The table is lost; the other parts run to their end.
             outOfMemory = true;
             losses[p] = 0;
             lossesFound.arriveAndDrop();
-            if constexpr (Shared) winsFound.arriveAndDrop();
+            winsFound.arriveAndDrop();
         }
     };
     if (count == 1 || !runInParallel(count, runPart)) {
@@ -593,7 +592,7 @@ void Bitbase::runParallelCycles(BitbaseWork* parts, int count, int stages, Prepa
 void Bitbase::runSharedCycles() {
     const int count = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, MAX_SHARED_PARTS);
     std::array<BitbaseWork, MAX_SHARED_PARTS> parts;
-    runParallelCycles<true>(parts.data(), count, 2, [&](int p, int stage) {
+    runParallelCycles(parts.data(), count, 2, [&](int p, int stage) {
         if (stage == 0)
             initialStrongPass(p, count);
         else
@@ -617,8 +616,8 @@ void Bitbase::runPawnCycles() {
         parts[filePairOf(codePieceSquare(win)) * share + int(i) % share].winsToExpand.push_back(win);
     }
     work.winsToExpand.clear();
-    runParallelCycles<true>(parts.data(), count, 1,
-                            [&](int p, int) { promotionPass(parts[p], p / share, p % share, share); });
+    runParallelCycles(parts.data(), count, 1,
+                      [&](int p, int) { promotionPass(parts[p], p / share, p % share, share); });
     resolveUnknownAsDraw();
 }
 

@@ -126,7 +126,7 @@ private:
     // and g, ...).
     void promotionPass(BitbaseWork& w, int filePair, int share, int shares);
     void runCycles(BitbaseWork* parts, int count);
-    template <bool Shared, typename Prepare>
+    template <typename Prepare>
     void runParallelCycles(BitbaseWork* parts, int count, int stages, Prepare prepare);
     void runSharedCycles();
     void runPawnCycles();
