@@ -21,6 +21,7 @@
 #include "core/bitboard.h"
 #include "core/board.h"
 #include "core/clock.h"
+#include "core/processors.h"
 #include "core/spin_barrier.h"
 #include "core/tables.h"
 
@@ -541,8 +542,10 @@ bool runInParallel(int count, Part& part) {
 // after the preparation stages prepare(p, 0) .. prepare(p, stages - 1) of
 // each part: every part's loss pass, and when any of them found a loss,
 // every part's win pass. Parts may reach each other's entries, so a stage or
-// pass of one waits for that of all before it begins. Without helper threads
-// the parts run in step on this one.
+// pass of one waits for that of all before it begins. Without helper
+// threads, or with fewer processors than parts (threads that meet after
+// every pass would only wait for each other's turn), the parts run in step
+// on this one.
 template <typename Prepare>
 void Bitbase::runParallelCycles(BitbaseWork* parts, int count, int stages, Prepare prepare) {
     std::array<int, MAX_PARTS> losses{};
@@ -577,7 +580,7 @@ void Bitbase::runParallelCycles(BitbaseWork* parts, int count, int stages, Prepa
             winsFound.arriveAndDrop();
         }
     };
-    if (count == 1 || !runInParallel(count, runPart)) {
+    if (count == 1 || usableProcessors() < count || !runInParallel(count, runPart)) {
         for (int stage = 0; stage < stages; ++stage)
             for (int p = 0; p < count; ++p) prepare(p, stage);
         runCycles(parts, count);
@@ -590,7 +593,7 @@ void Bitbase::runParallelCycles(BitbaseWork* parts, int count, int stages, Prepa
 // the wins and losses, and an entry that two of them reach is taken by one,
 // so that the table is the same as one thread alone would make it.
 void Bitbase::runSharedCycles() {
-    const int count = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, MAX_SHARED_PARTS);
+    const int count = std::clamp(usableProcessors() / 2, 1, MAX_SHARED_PARTS);
     std::array<BitbaseWork, MAX_SHARED_PARTS> parts;
     runParallelCycles(parts.data(), count, 2, [&](int p, int stage) {
         if (stage == 0)
@@ -608,7 +611,7 @@ void Bitbase::runSharedCycles() {
 void Bitbase::runPawnCycles() {
     // Where there are the processors, two threads share each of the four
     // parts: part p works on the file pair p / share.
-    const int share = int(std::thread::hardware_concurrency()) >= PAWN_SHARES * FILE_PAIRS ? PAWN_SHARES : 1;
+    const int share = usableProcessors() >= PAWN_SHARES * FILE_PAIRS ? PAWN_SHARES : 1;
     const int count = share * FILE_PAIRS;
     std::array<BitbaseWork, PAWN_SHARES * FILE_PAIRS> parts;
     for (size_t i = 0; i < work.winsToExpand.size(); ++i) {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <sched.h>
+
 #include "core/bitboard.h"
 #include "core/board.h"
 #include "endgame/bitbase.h"
@@ -320,6 +322,40 @@ TEST(Bitbase, PawnTableNeedsItsPromotionTables) {
     EXPECT_FALSE(kpk.isReady());
     EXPECT_EQ(kpk.value(PAWN, E6, E8, E5, BITBASE_STRONG_TO_MOVE), 0);
     EXPECT_TRUE(shared().tables->kpk->isReady());
+}
+
+// The threads that build a table take its entries in whatever order they
+// get to them; the tables must not depend on it. Built again with the
+// process narrowed to 1, 2, 4 and 8 processors, which changes how many
+// threads share each table (down to none), every table equals the one
+// built with all of them.
+TEST(Bitbase, SameTablesOnAnyNumberOfProcessors) {
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+    const EndgameTables& reference = *shared().tables;
+    for (const int wanted : {1, 2, 4, 8}) {
+        if (wanted > CPU_COUNT(&original)) break;
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < wanted; ++cpu)
+            if (CPU_ISSET(cpu, &original)) {
+                CPU_SET(cpu, &narrowed);
+                ++taken;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof(narrowed), &narrowed), 0);
+        Board board;
+        EndgameTables tables(&board);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
+        const Bitbase* const built[3] = {tables.krk, tables.kqk, tables.kpk};
+        const Bitbase* const expected[3] = {reference.krk, reference.kqk, reference.kpk};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE("table " + std::to_string(i) + " on " + std::to_string(wanted) + " processors");
+            ASSERT_TRUE(built[i]->isReady());
+            EXPECT_TRUE(std::equal(built[i]->table, built[i]->table + built[i]->tableSize(), expected[i]->table));
+            EXPECT_EQ(built[i]->passes, expected[i]->passes);
+        }
+    }
 }
 
 // Positions whose values are common chess knowledge.
