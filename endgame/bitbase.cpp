@@ -180,8 +180,9 @@ Bitbase::~Bitbase() { delete[] table; }
 void Bitbase::allocate() {
     table = new (std::nothrow) int8_t[tableSize()];
     if (table) std::memset(table, BITBASE_ILLEGAL, tableSize());
-    // The initial pass's wins; the cycles keep their lists in the parts.
-    work.winsToExpand.reserve(8192);
+    // The KPK initial pass's wins, which runPawnCycles then deals out; KRK
+    // and KQK start theirs in the lists of the threads that find them.
+    if (pieceType == PAWN) work.winsToExpand.reserve(8192);
 }
 
 int Bitbase::symIndex(BitbaseCode code) const { return indexOf(code); }
