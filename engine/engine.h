@@ -189,6 +189,10 @@ public:
     int pollInterval = 0;
     int pollCountdown = 0;
     TimeControl* timeControl = nullptr;
+    // Set by iterative deepening while its first depth runs, so that the
+    // input is read only once a scored move exists; every other search
+    // (analyze, nps) reads it from its first node.
+    bool holdInput = false;
     // Set by a poll that received "quit": the search ends as after "stop",
     // and the command loop ends once the best move has been sent.
     bool quitRequested = false;

@@ -350,7 +350,9 @@ u32 Engine::iterativeDeepening(int* outScore) {
     if (multiPv == 1 && isTrustedRootEntry(*this, list.get(), entry)) depth = std::min(depthLimit, entry.depth);
     depth = std::clamp(depth, 1, TranspositionTable::MAX_DEPTH);
 
-    // Step 5. Deepen until a limit or a stop.
+    // Step 5. Deepen until a limit or a stop; the input waits until the
+    // first depth has given a move.
+    holdInput = true;
     while (true) {
         // Step 5a. The counters of this depth.
         IterationCounters counters;
@@ -380,6 +382,7 @@ u32 Engine::iterativeDeepening(int* outScore) {
         // Step 5d.
         stats.merge(counters.seldepth, counters.depth, counters.nodes, bestMove, score);
         iteration = nullptr;
+        holdInput = false;
 
         // Step 5e. The finished line goes back into the table; a line cut
         // short by a stop is not an exact result of this depth.

@@ -26,10 +26,11 @@ bool pollSearch(Engine& engine) {
         engine.pollCountdown = engine.pollInterval;
     }
     // Looking for input costs one atomic load, so it is done at every node
-    // and a line is taken as soon as it has arrived, once the first depth is
-    // complete: that depth takes microseconds, and so even a search stopped
-    // at once answers with a scored move and its line.
-    if (engine.stats.depth > 0 && engine.input.hasPendingLine() && !engine.pollInput(0)) {
+    // and a line is taken as soon as it has arrived, except while iterative
+    // deepening holds the input back during its first depth: that depth takes
+    // microseconds, and so even a "go" stopped at once answers with a scored
+    // move and its line.
+    if (!engine.holdInput && engine.input.hasPendingLine() && !engine.pollInput(0)) {
         engine.quitRequested = true;
         engine.stop = 1;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -26,11 +27,20 @@ size_t indexOf(const std::vector<std::string>& lines, const std::string& wanted)
 // first line of the numbered variation.
 const std::regex RESULT_LINE(R"(([a-h][1-8][a-h][1-8][qrbn]?) +(-?\d+\.\d\d|mate -?\d+ *)  1\. .*)");
 
+// The analysis reads the input while it searches, as any search does, so
+// the next command is typed only once its searches are over: the empty line
+// after the header (or after the progress lines) comes when the last search
+// has ended, and the result lines follow without a look at the input.
+
 // One result per legal move, best first; no progress lines at depth 10 or
 // less. The board is unchanged and the engine idle afterwards, so a new
 // game is accepted.
 TEST(Analyze, EveryMoveBestFirst) {
-    const std::vector<std::string> out = splitLines(runEngine("analyze depth 2\nucinewgame\nprint\nquit\n").output);
+    const std::vector<std::string> out = splitLines(runEngineDialog({{"analyze depth 2", "Analysing 20 moves up to depth 2\n\n"},
+                                                                     {"ucinewgame", ""},
+                                                                     {"print", "Piece count"},
+                                                                     {"quit", ""}})
+                                                        .output);
     ASSERT_GE(out.size(), 23u);
     EXPECT_EQ(out[1], "Analysing 20 moves up to depth 2");
     EXPECT_EQ(out[2], "");
@@ -47,12 +57,17 @@ TEST(Analyze, EveryMoveBestFirst) {
 }
 
 TEST(Analyze, OneMoveMatesAndNoMoves) {
-    const std::vector<std::string> out = splitLines(
-        runEngine("analyze depth 4 move e2e4\n"
-                  "position fen 6k1/5ppp/8/8/8/8/8/3R2K1 w - -\nanalyze depth 2 move d1d8\n"
-                  "position fen 7k/7P/6PK/8/8/8/8/8 b - -\nanalyze\n"
-                  "position startpos\nanalyze move e2e5\nanalyze move e2e4 depth\nquit\n")
-            .output);
+    const std::vector<std::string> out =
+        splitLines(runEngineDialog({{"analyze depth 4 move e2e4", "Analysing move e2e4 up to depth 4\n\n"},
+                                    {"position fen 6k1/5ppp/8/8/8/8/8/3R2K1 w - -", ""},
+                                    {"analyze depth 2 move d1d8", "Analysing move d1d8 up to depth 2\n\n"},
+                                    {"position fen 7k/7P/6PK/8/8/8/8/8 b - -", ""},
+                                    {"analyze", "Analysing 0 moves"},
+                                    {"position startpos", ""},
+                                    {"analyze move e2e5", "Illegal move"},
+                                    {"analyze move e2e4 depth", "Analysing move e2e4 up to depth 6\n\n"},
+                                    {"quit", ""}})
+                       .output);
     size_t i = indexOf(out, "Analysing move e2e4 up to depth 4");
     ASSERT_LT(i + 2, out.size());
     EXPECT_EQ(out[i + 1], "");
@@ -77,8 +92,11 @@ TEST(Analyze, OneMoveMatesAndNoMoves) {
 
 // Deeper than ten plies a line is printed as each move's search ends.
 TEST(Analyze, ProgressLinesAboveDepthTen) {
-    const std::vector<std::string> out = splitLines(
-        runEngine("position fen 8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - -\nanalyze depth 11\nquit\n").output);
+    const std::vector<std::string> out =
+        splitLines(runEngineDialog({{"position fen 8/k7/3p4/p2P1p2/P2P1P2/8/8/K7 w - -", ""},
+                                    {"analyze depth 11", "03/03 - "},
+                                    {"quit", ""}})
+                       .output);
     ASSERT_GE(out.size(), 9u);
     EXPECT_EQ(out[1], "Analysing 3 moves up to depth 11");
     const std::regex progress(R"(0[1-3]/03 - a1(a2|b1|b2): cp -?\d+)");
@@ -187,6 +205,105 @@ TEST(Passers, SearchesEndByTheirTimeControl) {
     EXPECT_FALSE(run.timedOut);
     EXPECT_LT(seconds, 2 * 5 + 20);
     EXPECT_EQ(run.exitCode, 0);
+}
+
+// Every tool that searches reads the input while it searches, whatever ran
+// in the process before it: "isready" is answered at once, and "quit" ends
+// the run and the program without the rest of its report. Each case waits
+// for the line the tool prints before its searches, then types.
+TEST(SearchingTools, AnswerIsreadyAndEndOnQuitWhileTheySearch) {
+    struct Case {
+        std::vector<DialogStep> before;  // run to their end first
+        std::string command;
+        std::string started;       // printed before the searches
+        std::string onlyAtTheEnd;  // printed only when the run completes, if anything
+    };
+    const DialogStep NPS = {"nps", "info benchmark bm_nps "};
+    const Case cases[] = {
+        {{}, "analyze depth 40", "Analysing 20 moves up to depth 40", "e2e4 "},
+        {{NPS}, "analyze depth 40", "Analysing 20 moves up to depth 40", "e2e4 "},
+        {{{"go depth 3", "bestmove "}}, "analyze depth 40", "Analysing 20 moves up to depth 40", "e2e4 "},
+        // "quit" ends a "go" as "stop" does: its best move is still sent.
+        {{NPS}, "go depth 100", "info depth 1 ", ""},
+        {{}, "passers 4", "Looking for unstoppable passers in 4 positions", "Found "},
+        {{NPS}, "runepd suite.epd -d9", "6 valid FEN records read", "Time: "},
+        {{}, "bench", "Running Qel benchmark...", "Total "},
+        {{NPS}, "benchmark -cnt 2 -nosave", " Pos EPD bm", "Total "},
+        {{}, "profile", " Pos EPD bm", "Total "},
+    };
+    const std::string suite =
+        "r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - bm Qxf7#;\n"
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - bm e6;\n"
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - bm Bxf1;\n"
+        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - bm Rc1;\n"
+        "2rq1rk1/pb2bppp/1pn1pn2/8/2PP4/P1NB1N2/1P3PPP/R1BQR1K1 w - - bm Bg5;\n"
+        "r4rk1/1ppq1ppp/p1npbn2/4p3/2B1P3/2NP1N1P/PPPQ1PP1/R3K2R w KQ - bm Bxe6;\n";
+    for (const Case& c : cases) {
+        const std::string dir = makeWorkDir("tools-take-input");
+        std::ofstream(dir + "/suite.epd") << suite;
+        EngineSession engine(dir);
+        for (const DialogStep& step : c.before) {
+            const size_t start = engine.output.size();
+            engine.send(step.input);
+            ASSERT_TRUE(engine.waitFor(step.waitFor, start)) << step.input;
+            ASSERT_TRUE(engine.waitFor("\n", engine.output.find(step.waitFor, start))) << step.input;
+        }
+        const size_t from = engine.output.size();
+        engine.send(c.command);
+        ASSERT_TRUE(engine.waitFor(c.started, from)) << c.command;
+        engine.send("isready");
+        EXPECT_TRUE(engine.waitFor("readyok", from, 20000)) << c.command;
+        EXPECT_EQ(engine.quit(), 0) << c.command;
+        if (!c.onlyAtTheEnd.empty())
+            EXPECT_EQ(engine.output.find("\n" + c.onlyAtTheEnd, from), std::string::npos) << c.command;
+    }
+}
+
+// "stop" ends the analysis at once in a fresh process and after "nps"; a
+// move whose search it cut short is not listed. Closing the input ends the
+// program as "quit" does.
+TEST(Analyze, StopsOnStopAndEndsWithTheInput) {
+    for (const std::vector<std::string>& before :
+         std::vector<std::vector<std::string>>{{}, {"nps", "info benchmark bm_nps"}}) {
+        std::vector<DialogStep> steps;
+        if (!before.empty()) steps.push_back({before[0], before[1]});
+        steps.push_back({"analyze depth 40", "Analysing 20 moves up to depth 40"});
+        steps.push_back({"stop", ""});
+        steps.push_back({"isready", "readyok"});
+        steps.push_back({"quit", ""});
+        const EngineRun run = runEngineDialog(steps, 20000);
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitCode, 0);
+        const std::vector<std::string> out = splitLines(run.output);
+        const size_t header = indexOf(out, "Analysing 20 moves up to depth 40");
+        ASSERT_EQ(header + 3, out.size()) << run.output;
+        EXPECT_EQ(out[header + 1], "");
+        EXPECT_EQ(out[header + 2], "readyok");
+    }
+    const EngineRun closed = runEngine("analyze depth 40\n", true, 20000);
+    EXPECT_FALSE(closed.timedOut);
+    EXPECT_EQ(closed.exitCode, 0);
+}
+
+// Depths beyond the search's range are kept to it, 1 to 127, as "go"
+// keeps them: no overflow, no stack exhaustion, and a search that a "stop"
+// still ends.
+TEST(Analyze, DepthsAreKeptToTheSearchRange) {
+    const struct {
+        const char* word;
+        const char* header;
+    } cases[] = {{"30000", "Analysing 20 moves up to depth 127"},
+                 {"100000", "Analysing 20 moves up to depth 127"},
+                 {"-2147483648", "Analysing 20 moves up to depth 1"},
+                 {"-2147483647", "Analysing 20 moves up to depth 1"},
+                 {"0", "Analysing 20 moves up to depth 1"}};
+    for (const auto& c : cases) {
+        const std::string command = std::string("analyze depth ") + c.word;
+        const EngineRun run =
+            runEngineDialog({{command, c.header}, {"stop", ""}, {"isready", "readyok"}, {"quit", ""}}, 20000);
+        EXPECT_FALSE(run.timedOut) << command;
+        EXPECT_EQ(run.exitCode, 0) << command;
+    }
 }
 
 // While a search runs, the tools that search, set up positions or read

@@ -1,6 +1,7 @@
 // The "analyze" command: every legal move of the current position (or one
 // given move) searched to a fixed depth with a full window, then listed best
 // first with its score and its principal variation in numbered moves.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,8 @@ void Engine::onAnalyze(const std::string& line) {
     std::string onlyText;
     stop = 0;
 
-    // Step 2. "move <m>" and "depth <n>", in either order.
+    // Step 2. "move <m>" and "depth <n>", in either order; the depth is kept
+    // to the search's range, as a "go" keeps it.
     std::string text = line;
     const std::vector<std::string> words = splitString(text, " ");
     for (size_t i = 1; i + 1 < words.size(); ++i) {
@@ -51,7 +53,7 @@ void Engine::onAnalyze(const std::string& line) {
             onlyText = words[++i];
             onlyMove = board->parseMoveText(onlyText);
         } else if (words[i] == "depth") {
-            depth = stringToInt(words[++i], depth);
+            depth = std::clamp(stringToInt(words[++i], depth), 1, TranspositionTable::MAX_DEPTH);
         }
     }
     const bool single = !onlyText.empty();
