@@ -118,8 +118,9 @@ TEST(BenchmarkRunner, SpacedLineLists) {
     listSpacedEpds(3, list);
     EXPECT_EQ(list, (std::vector<std::string>{BENCHMARK_EPDS[0], BENCHMARK_EPDS[3], BENCHMARK_EPDS[6]}));
     list.clear();
+    // A run of more positions than are stored takes each stored line once.
     listSpacedEpds(20, list);
-    EXPECT_EQ(list, std::vector<std::string>(20, BENCHMARK_EPDS[0]));
+    EXPECT_EQ(list, std::vector<std::string>(BENCHMARK_EPDS, BENCHMARK_EPDS + BENCHMARK_EPD_COUNT));
     list.clear();
     listSpacedEpds(0, list);
     listSpacedEpds(-4, list);

@@ -242,10 +242,12 @@ TEST_F(BenchmarkCommand, ShowingLines) {
         {"benchmark -showall -2", {"Usage: benchmark -showall <count>"}},
     };
     for (const auto& c : cases) EXPECT_EQ(replyOf(run(c.command + "\n")), c.reply) << c.command;
-    // Twenty lines from ten: every one is line 0.
-    std::vector<std::string> twenty;
-    for (int j = 0; j < 20; ++j) twenty.push_back("Pos " + std::to_string(j) + ": " + line(0));
-    EXPECT_EQ(replyOf(run("benchmark -showall 20\n")), twenty);
+    // A count beyond the ten stored lines shows the ten a run of that count
+    // takes, and builds no more than it shows.
+    std::vector<std::string> all;
+    for (int j = 0; j < 10; ++j) all.push_back("Pos " + std::to_string(j) + ": " + line(j));
+    EXPECT_EQ(replyOf(run("benchmark -showall 20\n")), all);
+    EXPECT_EQ(replyOf(run("benchmark -showall 2000000000\n")), all);
     EXPECT_TRUE(files().empty());
 }
 

@@ -237,8 +237,11 @@ std::string BenchmarkRunner::resultLine(int index) const {
            scoreText(r.score, *board);
 }
 
+// A run takes at most the ten stored lines, so a larger count lists those
+// ten once each, as such a run would take them.
 void listSpacedEpds(int n, std::vector<std::string>& list) {
     if (n <= 0) return;
+    n = std::min(n, BENCHMARK_MAX_ROWS);
     const int step = BENCHMARK_EPD_COUNT / n;
     for (int j = 0; j < n; ++j) list.push_back(BENCHMARK_EPDS[j * step]);
 }

@@ -109,7 +109,8 @@ void setUpBenchRecord(Board& board, BenchRecord& record, int epdIndex);
 // " Pos EPD bm   qel  Y/N      ms  ply      nodes   pts  score".
 std::string benchmarkTableHeader();
 
-// Appends the n lines a count run of n takes: line j x (10 / n) for j below n.
+// Appends the lines a count run of n takes: line j x (10 / n) for j below n,
+// with n at most the ten stored lines.
 void listSpacedEpds(int n, std::vector<std::string>& list);
 
 // Day, month, year, hour and minute in UTC, in decimal without leading
