@@ -192,8 +192,9 @@ TEST(TextFile, OpeningIsRetried) {
     EXPECT_TRUE(lines.empty());
 }
 
-// Lines come back whole with a CR before the line end cut; a last line
-// without a line end counts; a directory opens but cannot be read.
+// Lines end at LF, CR LF, LF CR or CR, a pair of the two ending one line
+// only; a last line without a line end counts; a directory opens but cannot
+// be read.
 TEST(TextFile, LinesWithAnyLineEnd) {
     const std::string dir = makeWorkDir("text_file_lines");
     writeText(fs::path(dir) / "mixed.txt", "one\r\ntwo\n\r\nthree  \rx\nlast");
@@ -203,7 +204,7 @@ TEST(TextFile, LinesWithAnyLineEnd) {
                                        [&](int left) { told.push_back(left); }),
               TextFileStatus::OK);
     EXPECT_TRUE(told.empty());
-    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "three  \rx", "last"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", "three  ", "x", "last"}));
     lines = {"old"};
     EXPECT_EQ(readTextLines(dir, lines), TextFileStatus::READ_FAILED);
     EXPECT_TRUE(lines.empty());

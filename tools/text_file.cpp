@@ -1,23 +1,33 @@
 #include "tools/text_file.h"
 
-#include <fstream>
+namespace {
 
-// A directory, say, opens like a file and fails on the first read; that
-// leaves the stream bad rather than at its end.
+constexpr char CR = 13;
+constexpr char LF = 10;
+
+// A line ends at CR, LF, CR LF or LF CR: a pair of the two different bytes
+// ends one line, as at the console. A last line without an end still counts;
+// an end at the very end of the text starts no further line.
+void splitLines(const unsigned char* text, size_t size, std::vector<std::string>& lines) {
+    size_t start = 0;
+    for (size_t p = 0; p < size; ++p) {
+        const char c = char(text[p]);
+        if (c != CR && c != LF) continue;
+        lines.emplace_back(reinterpret_cast<const char*>(text) + start, p - start);
+        if (p + 1 < size && char(text[p + 1]) == (c == CR ? LF : CR)) ++p;
+        start = p + 1;
+    }
+    if (start < size) lines.emplace_back(reinterpret_cast<const char*>(text) + start, size - start);
+}
+
+}  // namespace
+
 TextFileStatus readTextLines(const std::string& path, std::vector<std::string>& lines) {
     lines.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return TextFileStatus::OPEN_FAILED;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    if (in.bad()) {
-        lines.clear();
-        return TextFileStatus::READ_FAILED;
-    }
-    return TextFileStatus::OK;
+    FileBytes file;
+    const TextFileStatus status = readWholeFile(path, file);
+    if (status == TextFileStatus::OK) splitLines(file.data.get(), file.size, lines);
+    return status;
 }
 
 TextFileStatus readTextLinesWithRetries(const std::string& path, std::vector<std::string>& lines, int attempts,

@@ -1,13 +1,16 @@
 // Reading the text files the console tools take (EPD and FEN files, command
-// files): every line whole, with a CR before the line end cut, so files
-// written on any system read alike.
+// files): every line whole, ended by LF, CR LF, LF CR or CR, so files written
+// on any system read alike. Only a regular file that fits in memory is read:
+// a named pipe or a device is refused as a file that cannot be read.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
-enum class TextFileStatus { OK, OPEN_FAILED, READ_FAILED };
+#include "core/whole_file.h"
+
+using TextFileStatus = FileReadStatus;
 
 // Reads every line of the file into lines (replacing what they held). On a
 // failure lines hold nothing, so a caller can keep its old state untouched.
