@@ -137,10 +137,12 @@ void Engine::onGo(const std::string& line) {
 
     if (move == 0) {
         // Step 8. No legal move: the answer comes at once, pondering or not,
-        // infinite or not, and leaves the engine idle.
+        // infinite or not, and leaves the engine idle. It is a best-move
+        // reply like any other, printed whatever the output options say and
+        // silenced only in the quiet mode of the tools that search.
         pondering = 0;
         infinite = 0;
-        sendLine("bestmove (none) ponder (none)");
+        send(OUTPUT_ALWAYS, "bestmove (none) ponder (none)");
     } else {
         // Step 9. The reply is fixed before any waiting.
         std::string reply = "bestmove " + moveToString(move);

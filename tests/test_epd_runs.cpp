@@ -90,6 +90,13 @@ TEST_F(EpdRuns, QuietRunPrintsOnlyTheCount) {
     }
 }
 
+// A position without a legal move is searched like any other, and with -q
+// its empty answer is not printed either.
+TEST_F(EpdRuns, QuietRunOverAPositionWithoutMoves) {
+    writeText(fs::path(dir) / "stalemate.epd", "7k/7P/6PK/8/8/8/8/8 b - - bm Kg8;\n" + MATE_ROOK + "\n");
+    EXPECT_EQ(run("runepd stalemate.epd -q\n"), (std::vector<std::string>{"Qel 3.0 v658 x32 [2016.1.3]", "1"}));
+}
+
 // Only the third word is a switch: later ones write no file.
 TEST_F(EpdRuns, SwitchesCountOnlyAsThirdWord) {
     const std::vector<std::string> out = run("runepd suite.epd -d1 -f\nrunepd suite.epd -x -s\n");
