@@ -17,9 +17,11 @@ constexpr int DEFAULT_HASH_MB = 128;
 constexpr int MIN_HASH_MB = 1;
 constexpr int MAX_HASH_MB = 8192;
 
-// The MultiPV option's advertised default; the search needs at least one line.
+// The MultiPV option's advertised default and range; the search needs at
+// least one line.
 constexpr int DEFAULT_MULTI_PV = 1;
 constexpr int MIN_MULTI_PV = 1;
+constexpr int MAX_MULTI_PV = 64;
 
 const std::string USAGE_TEXT = "Usage: setoption name <name> value <value>";
 
@@ -32,7 +34,8 @@ const std::string CLEAR_HASH_LINE = "option name Clear Hash type button";
 const std::string OWN_BOOK_LINE = "option name OwnBook type check default true";
 const std::string BOOK_FILE_LINE = "option name Book File type string default medium.qbk";
 const std::string INTERNAL_BOOK_LINE = "option name Fallback to Internal Book type check default true";
-const std::string MULTI_PV_LINE = "option name MultiPV type spin default 1 min 1 max 64";
+const std::string MULTI_PV_LINE = "option name MultiPV type spin default " + intToString(DEFAULT_MULTI_PV) + " min " +
+                                  intToString(MIN_MULTI_PV) + " max " + intToString(MAX_MULTI_PV);
 const std::string SEARCH_DEPTH_INFO_LINE = "option name Output Search Depth Info type check default true";
 const std::string CURRENT_MOVE_INFO_LINE = "option name Output Current Move Info type check default false";
 const std::string TOTAL_TIME_AND_NODES_LINE = "option name Output Total Time and Nodes type check default true";
@@ -191,8 +194,8 @@ void Engine::onSetOption(const std::string& line) {
     } else if (name == "FALLBACK TO INTERNAL BOOK") {
         internalBook = parseCheckValue(value);
     } else if (name == "MULTIPV") {
-        // No upper bound: a value above the advertised maximum stays as set.
-        multiPv = std::max(stringToInt(value, DEFAULT_MULTI_PV), MIN_MULTI_PV);
+        // Kept inside the advertised range, as Hash is.
+        multiPv = std::clamp(stringToInt(value, DEFAULT_MULTI_PV), MIN_MULTI_PV, MAX_MULTI_PV);
     } else if (name == "COMMANDFILE") {
         // The whole value is the file's name, blanks and case as given.
         const std::string path = rawValueText(line);

@@ -373,8 +373,11 @@ u32 Engine::iterativeDeepening(int* outScore) {
             const std::string hashfull = tt.hashfull();
             send(OUTPUT_SEARCH_DEPTH_INFO, formatInfoLine(counters, scoreText(score, *board), pvToString(pv),
                                                           takeTbHits(*endgameTables), hashfull, 1, true));
+            // A line whose move has no score yet, of this depth or the one
+            // before (a stop during the first depth), is not a result.
             for (int k = 2; k <= multiPv && u32(k - 1) < list->count; ++k)
-                send(OUTPUT_SEARCH_DEPTH_INFO,
+                if (list->scoreOrPrevious(k) != NO_SCORE)
+                    send(OUTPUT_SEARCH_DEPTH_INFO,
                      formatInfoLine(counters, scoreText(list->scoreOrPrevious(k), *board), pvLineText(list.get(), k),
                                     takeTbHits(*endgameTables), hashfull, k, list->hasScore(k)));
         }

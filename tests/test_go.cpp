@@ -515,6 +515,23 @@ TEST(GoCommand, MultiPvLinesFollowTheDepthLine) {
     }
 }
 
+// A search cut by its time during the first depth sends no MultiPV line for
+// a move that has no score yet: no minus infinity, no empty line, no depth 0.
+TEST(GoCommand, MultiPvLineWithoutAScoreIsNotSent) {
+    const std::vector<std::string> lines = searchTranscript(
+        {"setoption name MultiPV value 2",
+         "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1 moves a2a4 e7d8 f3e3 "
+         "b6c4 c3a2",
+         "go movetime 1"});
+    const std::vector<std::string> depths = depthLines(lines);
+    ASSERT_FALSE(depths.empty());
+    for (const std::string& line : depths) {
+        EXPECT_GE(fieldOf(line, "depth"), 1) << line;
+        EXPECT_EQ(line.find(" cp -1000000 "), std::string::npos) << line;
+        EXPECT_EQ(line.find(" pv  "), std::string::npos) << line;
+    }
+}
+
 // The endgame tables answer at depth 1: a won blocked KPKP ending is a mate
 // (the table's mate in 10 for Black), a recorded KRKP draw scores 0, and the
 // info line counts the probes.
