@@ -81,7 +81,6 @@ int evalKRPKR(Evaluator& e) {
 bool krpkrPatternTest(const Evaluator& e, int k, int K, int R, int P, int r, int side) {
     const Frame f(e);
     const bool inCheck = e.board->state().inCheck != 0;
-    const u64 occupied = bit(k) | bit(K) | bit(R) | bit(P) | bit(r);
     const int promo = 56 + fileOf(P) - 1;
     const int fileP = fileOf(P), fileK = fileOf(k), fileR = fileOf(R), filer = fileOf(r);
     const bool rookPawnOn7 = P == A7 || P == H7;
@@ -100,8 +99,7 @@ bool krpkrPatternTest(const Evaluator& e, int k, int K, int R, int P, int r, int
         if (f.onLineOf(R, r) || f.nextTo(R, k)) return false;
         if (rankOf(r) == 8 && f.distance(k, R) <= 2) return false;
         if (meets(f.kingSteps(k) & f.adjacentFiles(P), ~f.rookLines(R)) && f.distance(k, P) <= 2) return false;
-        const u64 rReach = f.board.rookAttacksFrom(r, occupied);
-        if (meets(rReach & f.beyond(R, K), ~f.kingSteps(K) | f.kingSteps(k))) return false;
+        if (meets(f.rookLines(r) & f.beyond(R, K), ~f.kingSteps(K) | f.kingSteps(k))) return false;
         if (rankOf(K) == 7 && in(K, f.beyond(r, k) & f.rookLines(r)) && f.distance(k, R) <= 2) return false;
     }
     // Rule 3. The defending king near a corner with its rook checking from

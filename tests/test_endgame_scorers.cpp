@@ -109,6 +109,13 @@ TEST_F(EndgameScorers, RookAndPawnAgainstRook) {
         // The rook cuts the king off on the fourth rank, the king in front
         // of its seventh-rank pawn but not on the promotion square.
         {"8/3P3k/3K4/8/6R1/8/8/r7 w - - 0 1", true, 15 * 7 + 100 + 25 + 10},
+        // The defending side to move, its rook on a line that reaches g8,
+        // beyond the king on the line from the rook through it (c4, e6,
+        // g8): the rook's lines are those of the empty board, so its own
+        // king on b8 does not hide g8 and the pattern fails, 15 x 7 +
+        // 4 x (2 x 3 - 2) - 28. With the lines the board leaves open the
+        // pattern would hold: 15 x 7 + 100 + 25 + 10.
+        {"rk6/4P3/4K3/8/2R5/8/8/8 b - - 0 1", false, -93},
     };
     Evaluator& e = evaluator();
     for (const auto& c : cases) {
