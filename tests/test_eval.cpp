@@ -546,6 +546,27 @@ TEST_F(Eval, PawnHashSlotsAreSharedAndReplaced) {
 
 // The piece attack maps are built by the piece terms; here they are set by
 // hand to exercise the threat and back-rank steps alone.
+// Exact zeros that are no draw claim, in positions the search decides. With
+// a rook against a lone minor piece the endgame-only evaluation first takes
+// 14 x 140 / 16 from the rook side for its small pawnless lead, then the
+// kings' placement and the tempo leave the minor piece's side ahead, and a
+// side without mating material is never ahead: the two are made equal. In
+// the other positions the terms happen to cancel (the bishop side's tempo
+// against the pawn's lead of 31).
+TEST_F(Eval, ExactZerosWithoutADrawClaim) {
+    for (const char* fen : {"8/8/8/8/8/1R2k2n/8/7K b - - 0 1", "3b4/8/8/8/8/3R1k2/7K/8 b - - 0 1",
+                            "2R5/8/8/2b5/8/8/2k5/K7 b - - 0 1", "K7/8/8/p7/Pk6/7P/8/8 b - - 0 1",
+                            "8/3B4/7K/7P/8/8/2pk4/8 w - - 0 1"}) {
+        ASSERT_EQ(board->setFen(fen), 0) << fen;
+        EXPECT_FALSE(isRecognizedDraw(*evaluator)) << fen;
+        EXPECT_EQ(evaluator->evaluate(), 0) << fen;
+    }
+    // Without the king placement that outweighs the lead (the minor side's
+    // king in a corner too), the rook side is ahead.
+    ASSERT_EQ(board->setFen("8/8/8/8/8/1R5n/8/k6K b - - 0 1"), 0);
+    EXPECT_LT(evaluator->evaluate(), 0);
+}
+
 TEST_F(Eval, BackRank) {
     // g1 behind f2 g2 h2, a Black rook on the first rank's file a, no White
     // rook on rank 1: three times (0, -18).

@@ -107,6 +107,52 @@ TEST(EvalTestCommand, RefusedLineIsSkipped) {
     fs::remove_all(dir);
 }
 
+// A log that cannot be created (a directory stands in its place) or not
+// written (it leads to a full device) is reported, not counted as written.
+TEST(EvalTestCommand, LogThatCannotBeWrittenIsReported) {
+    const std::string dir = makeWorkDir("evaltest_log_fails");
+    std::ofstream(fs::path(dir) / "one.epd") << "4k3/8/8/8/8/8/8/4K2R w - - 0 1\n";
+    fs::create_directory(fs::path(dir) / "evaltest.log");
+    std::vector<std::string> out = splitLines(runEngine("evaltest one.epd\nquit\n", true, 20000, dir).output);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "Output File evaltest.log could not be opend");
+    EXPECT_FALSE(contains(out, "Writing results to evaltest.log"));
+
+    fs::remove(fs::path(dir) / "evaltest.log");
+    fs::create_symlink("/dev/full", fs::path(dir) / "evaltest.log");
+    out = splitLines(runEngine("evaltest one.epd\nquit\n", true, 20000, dir).output);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), "Output File evaltest.log could not be written");
+    EXPECT_FALSE(contains(out, "1  entries written to logfile"));
+    fs::remove_all(dir);
+}
+
+// Positions that the search decides (a skewer, a pinned piece, a capture or
+// a promotion pending) can score exactly 0 without any draw claim: the
+// endgame-only evaluation lets no side without mating material be ahead, or
+// its terms cancel. The rook-and-pawn scorer reads the defending rook's
+// lines on the empty board.
+TEST(EvalTestCommand, ScoresOfDecidedEndings) {
+    const std::string dir = makeWorkDir("evaltest_endings");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"8/8/8/8/8/1R2k2n/8/7K b - - 0 1", "cp 0"}, {"3b4/8/8/8/8/3R1k2/7K/8 b - - 0 1", "cp 0"},
+        {"2R5/8/8/2b5/8/8/2k5/K7 b - - 0 1", "cp 0"},  {"K7/8/8/p7/Pk6/7P/8/8 b - - 0 1", "cp 0"},
+        {"8/3B4/7K/7P/8/8/2pk4/8 w - - 0 1", "cp 0"},  {"rk6/4P3/4K3/8/2R5/8/8/8 b - - 0 1", "cp -93"},
+    };
+    {
+        std::ofstream file(fs::path(dir) / "endings.epd");
+        for (const auto& c : cases) file << c.first << "\n";
+    }
+    const std::vector<std::string> out = splitLines(runEngine("evaltest endings.epd\nquit\n", true, 20000, dir).output);
+    EXPECT_TRUE(contains(out, "Wins : 0  Losses : 1  Draws : 5"));
+    EXPECT_TRUE(contains(out, "6 positions correct"));
+    const std::vector<std::string> log = splitLines(readFile((fs::path(dir) / "evaltest.log").string()));
+    for (size_t k = 0; k < cases.size(); ++k)
+        EXPECT_TRUE(contains(log, "   " + std::to_string(k + 1) + "  " + cases[k].first + "  score = " + cases[k].second))
+            << cases[k].first;
+    fs::remove_all(dir);
+}
+
 // Over the fixed file every position is logged with its score, and every
 // error entry comes from one of the evaluation's deliberate asymmetries.
 TEST(EvalTestCommand, FileOfPositionsReportsOnlyKnownAsymmetries) {

@@ -102,9 +102,15 @@ void Engine::onEvalTest(const std::string& line) {
     sendLine(formatThousands(int64_t(errors.size())) + " positions failed");
     sendLine(formatThousands(int64_t(refused.size())) + " positions could not be flopped (casteling rights present)");
 
-    // Step 6. The log, only for a named file.
+    // Step 6. The log, only for a named file; a log that cannot be created
+    // or written is reported instead of the count of its entries.
     if (fileName.empty()) return;
-    sendLine("Writing results to evaltest.log");
+    std::ofstream out(EVALTEST_LOG, std::ios::trunc);
+    if (!out.is_open()) {
+        sendLine(std::string("Output File ") + EVALTEST_LOG + " could not be opend");
+        return;
+    }
+    sendLine(std::string("Writing results to ") + EVALTEST_LOG);
     const std::string rule(74, '*');
     std::vector<std::string> log = {rule, " Evaluation Test on epd file " + fileName, rule, "", results, ""};
     log.push_back(" Eval Errors : " + uintToString(unsigned(errors.size())));
@@ -118,7 +124,11 @@ void Engine::onEvalTest(const std::string& line) {
     log.push_back(" Failed flop positions : " + uintToString(unsigned(refused.size())));
     log.push_back("");
     appendNumbered(log, refused);
-    std::ofstream out(EVALTEST_LOG, std::ios::trunc);
     for (const std::string& item : log) out << item << '\n';
+    out.close();
+    if (out.fail()) {
+        sendLine(std::string("Output File ") + EVALTEST_LOG + " could not be written");
+        return;
+    }
     sendLine(formatThousands(int64_t(correct.size() + errors.size() + refused.size())) + "  entries written to logfile");
 }
