@@ -6,7 +6,7 @@
 //
 // Build and run from the repository root:
 //   g++ -O2 -std=c++20 -I. datagen/eval_positions.cpp core/*.cpp -o /tmp/eval_positions
-//   /tmp/eval_positions ../shared/data/perft-standard.epd > tests/data/eval_positions.fen
+//   /tmp/eval_positions tests/data/perft-standard.epd > tests/data/eval_positions.fen
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -55,6 +55,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> starts;
     if (argc > 1) {
         std::ifstream in(argv[1]);
+        // A file that cannot be read would silently give another set of
+        // positions, so it stops the program instead.
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", argv[1]);
+            return 1;
+        }
         std::string line;
         while (std::getline(in, line)) {
             const size_t cut = line.find(';');

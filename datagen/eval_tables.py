@@ -2,21 +2,22 @@
 """Produces data/eval_weights.inc: the 128 default evaluation weights and the
 constant shape tables the evaluation derives its numbers from.
 
-The numbers are read from the Markdown text of the weight tables (the pair
-table, the shape tables, the piece-square grids and the king wing grid), so
-that none of them is typed by hand. Run from the repository root:
+The numbers are read from datagen/eval_weights.txt (the weight pairs, the
+pawn-structure, passer, outpost and threat shapes, the piece-square grids and
+the king wing grid), so that none of them is typed into the generated file by
+hand. Run from the repository root:
 
-    python3 datagen/eval_tables.py WEIGHT_TABLES.md > data/eval_weights.inc
+    python3 datagen/eval_tables.py datagen/eval_weights.txt > data/eval_weights.inc
 
-The script checks the counts it finds (64 pairs, 8 values per file shape,
-8 x 8 grids) and stops with a message when the text does not have the
-expected shape.
+The input is a list of tables, each headed by a line "[name]" and made of rows
+"label: value, value, ...". A '#' starts a comment that runs to the end of the
+line. The script checks every table it reads (64 pairs, 8 values per file
+shape, 8 x 8 grids, the labels of the rows in their order) and stops with a
+message naming the file and line when the input does not have that shape.
 """
 
 import re
 import sys
-
-SECTION_TITLE = "Evaluation weights and derived tables"
 
 
 def fail(message):
@@ -24,154 +25,90 @@ def fail(message):
     sys.exit(1)
 
 
-def read_section(path):
-    """Returns the lines of the section whose heading carries SECTION_TITLE."""
-    with open(path, encoding="utf-8") as handle:
-        lines = handle.read().splitlines()
-    start = None
-    for i, line in enumerate(lines):
-        if line.startswith("# ") and SECTION_TITLE in line:
-            start = i
-            break
-    if start is None:
-        fail("no heading with '%s' found" % SECTION_TITLE)
-    end = len(lines)
-    for i in range(start + 1, len(lines)):
-        if lines[i].startswith("# "):
-            end = i
-            break
-    return lines[start:end]
+class Table:
+    """The rows of one "[name]" table: their labels, values and line numbers."""
+
+    def __init__(self, name, line_number):
+        self.name = name
+        self.line_number = line_number
+        self.rows = []  # (label, values, line number)
 
 
-def numbers(text):
-    return [int(x) for x in re.findall(r"-?\d+", text)]
+def read_tables(path):
+    """Returns the tables of the input by name, each with its rows in order."""
+    try:
+        with open(path, encoding="utf-8") as handle:
+            lines = handle.read().splitlines()
+    except OSError as error:
+        fail("cannot read %s: %s" % (path, error.strerror))
+    tables = {}
+    current = None
+    for number, raw in enumerate(lines, 1):
+        where = "%s:%d" % (path, number)
+        line = raw.split("#", 1)[0].strip()
+        if not line:
+            continue
+        heading = re.fullmatch(r"\[([a-z_]+)\]", line)
+        if heading:
+            name = heading.group(1)
+            if name in tables:
+                fail("%s: table [%s] given twice" % (where, name))
+            current = tables[name] = Table(name, number)
+            continue
+        if current is None:
+            fail("%s: a row before the first [table] heading" % where)
+        label, colon, body = line.partition(":")
+        label = label.strip()
+        if not colon or not re.fullmatch(r"[a-z_]+|\d+", label):
+            fail("%s: expected 'label: value, value, ...', found '%s'" % (where, raw.strip()))
+        values = []
+        for cell in body.split(","):
+            cell = cell.strip()
+            if not re.fullmatch(r"-?\d+", cell):
+                fail("%s: '%s' is not an integer" % (where, cell))
+            values.append(int(cell))
+        current.rows.append((label, values, number))
+    return tables
 
 
-def table_cells(line):
-    return [cell.strip() for cell in line.strip().strip("|").split("|")]
+def rows_of(tables, name, labels, count):
+    """The values of table `name` by row label, checked to hold exactly the
+    rows `labels` in that order, each with `count` values."""
+    if name not in tables:
+        fail("no table [%s]" % name)
+    table = tables[name]
+    labels = list(labels)
+    for i in range(max(len(labels), len(table.rows))):
+        if i >= len(table.rows):
+            fail("table [%s] (line %d) ends before its row %s" % (name, table.line_number, labels[i]))
+        label, _, number = table.rows[i]
+        if i >= len(labels):
+            fail("table [%s] has a row %s (line %d) after its last row %s"
+                 % (name, label, number, labels[-1]))
+        if label != labels[i]:
+            fail("table [%s] needs its row %s where line %d gives row %s"
+                 % (name, labels[i], number, label))
+    for label, values, number in table.rows:
+        if len(values) != count:
+            fail("table [%s] row %s (line %d) needs %d values, has %d"
+                 % (name, label, number, count, len(values)))
+    return {label: values for label, values, _ in table.rows}
 
 
-def parse_pairs(lines):
-    """The pair table: rows '| p | mg | eg | drives |' for p = 0..63."""
-    weights = {}
-    for line in lines:
-        cells = table_cells(line) if line.startswith("|") else []
-        if len(cells) == 4 and re.fullmatch(r"\d+", cells[0]) and re.fullmatch(r"-?\d+", cells[1]):
-            pair = int(cells[0])
-            weights[pair] = (int(cells[1]), int(cells[2]))
-    if sorted(weights) != list(range(64)):
-        fail("expected pairs 0..63, found %d" % len(weights))
+def read_pairs(tables):
+    """The 64 (middlegame, endgame) pairs "p: mg, eg" for p = 0..63, flattened."""
+    rows = rows_of(tables, "pairs", [str(p) for p in range(64)], 2)
     flat = []
     for pair in range(64):
-        flat.extend(weights[pair])
+        flat.extend(rows[str(pair)])
     return flat
 
 
-def parse_file_shapes(lines):
-    """The shape table rows '| S21 doubled | mg values | eg values |'."""
-    shapes = {}
-    for line in lines:
-        if not line.startswith("| S"):
-            continue
-        cells = table_cells(line)
-        match = re.match(r"S(\d+)", cells[0])
-        if not match or len(cells) != 3:
-            continue
-        shapes[int(match.group(1))] = (numbers(cells[1]), numbers(cells[2]))
-    for shape in (20, 21, 22, 23, 24, 25, 28, 34):
-        if shape not in shapes or len(shapes[shape][0]) != 8 or len(shapes[shape][1]) != 8:
-            fail("file shape S%d missing or not 8 values" % shape)
-    if 33 not in shapes or len(shapes[33][0]) != 5 or len(shapes[33][1]) != 5:
-        fail("island shape S33 missing or not 5 values")
-    return shapes
-
-
-def find_line(lines, prefix):
-    for line in lines:
-        if line.startswith(prefix):
-            return line
-    fail("no line starting with '%s'" % prefix)
-
-
-def parse_passer_shapes(lines):
-    line = find_line(lines, "Passer shapes by relative rank")
-    body = line.split(":", 1)[1]
-    shapes = {}
-    # "S39 mg 0, ... and eg 0, ...; S40 0, ...; ..."
-    for part in body.split(";"):
-        part = part.strip().rstrip(".")
-        match = re.match(r"S(\d+)\s+(.*)", part)
-        if not match:
-            fail("bad passer shape text: " + part)
-        shape = int(match.group(1))
-        rest = match.group(2)
-        if shape == 39:
-            mg_text, eg_text = rest.split(" and ")
-            shapes["39mg"] = numbers(mg_text)
-            shapes["39eg"] = numbers(eg_text)
-        else:
-            shapes[str(shape)] = numbers(rest)
-    for key in ("39mg", "39eg", "40", "41", "42", "43", "44", "45", "48", "49"):
-        if key not in shapes or len(shapes[key]) != 8:
-            fail("passer shape S%s missing or not 8 values" % key)
-    return shapes
-
-
-def parse_outpost_shapes(lines):
-    line = find_line(lines, "Outpost shapes")
-    body = line.split(":", 1)[1]
-    shapes = {}
-    for part in body.split(";"):
-        match = re.match(r"\s*([RF]\d+) by (?:rank|file) (.*)", part.strip().rstrip("."))
-        if not match:
-            fail("bad outpost shape text: " + part)
-        shapes[match.group(1)] = numbers(match.group(2))
-    for key in ("R35", "F35", "R36", "F36"):
-        if key not in shapes or len(shapes[key]) != 8:
-            fail("outpost shape %s missing or not 8 values" % key)
-    return shapes
-
-
-def parse_threat_shape(lines):
-    line = find_line(lines, "Threat shape S61")
-    body = line.split(":", 1)[1]
-    rows = []
-    for name, part in zip(("knight", "bishop", "rook", "queen"), body.split(";")):
-        part = part.strip()
-        if not part.startswith(name):
-            fail("threat shape row '%s' expected" % name)
-        rows.append(numbers(part))
-    if any(len(row) != 4 for row in rows):
-        fail("threat shape rows must hold 4 values")
-    return rows
-
-
-def parse_grid_after(lines, heading, columns):
-    """Reads the 8 rank rows (8 down to 1) of the table that follows a line
-    starting with heading; each row gives `columns` numbers after the rank."""
-    start = None
-    for i, line in enumerate(lines):
-        if line.startswith(heading):
-            start = i
-            break
-    if start is None:
-        fail("no grid headed '%s'" % heading)
-    rows = {}
-    for line in lines[start + 1:]:
-        if rows and not line.startswith("|"):
-            break
-        if not line.startswith("|"):
-            continue
-        cells = table_cells(line)
-        if not re.fullmatch(r"\d", cells[0]):
-            continue
-        values = [int(c) for c in cells[1:]]
-        if len(values) != columns:
-            fail("grid '%s' rank %s has %d values" % (heading, cells[0], len(values)))
-        rows[int(cells[0])] = values
-    if sorted(rows) != list(range(1, 9)):
-        fail("grid '%s' needs ranks 1..8" % heading)
-    return rows
+def read_grid(tables, name, columns):
+    """A grid of rank rows from 8 down to 1, `columns` values each; the result
+    is indexed by rank 1..8."""
+    rows = rows_of(tables, name, [str(rank) for rank in range(8, 0, -1)], columns)
+    return {rank: rows[str(rank)] for rank in range(1, 9)}
 
 
 def half_grid_to_squares(rows, offset):
@@ -215,58 +152,81 @@ def emit(name, ctype, dims, values, per_line=16):
     return text
 
 
+# The pawn-structure shapes by file, in the order of the generated file.
+FILE_SHAPES = ("doubled", "doubled_isolated", "isolated_unopposed", "isolated_opposed",
+               "backward_unopposed", "backward_opposed", "connected", "blocked_home")
+
+# The rows of the passer table and the arrays they become.
+PASSER_SHAPES = (("rank_mg", "SHAPE_PASSED_RANK_MG"), ("rank_eg", "SHAPE_PASSED_RANK_EG"),
+                 ("enemy_king", "SHAPE_PASSED_ENEMY_KING"), ("own_king", "SHAPE_PASSED_OWN_KING"),
+                 ("free_defended", "SHAPE_PASSED_FREE_DEFENDED"), ("free", "SHAPE_PASSED_FREE"),
+                 ("contested", "SHAPE_PASSED_CONTESTED"), ("covered", "SHAPE_PASSED_COVERED"),
+                 ("side_by_side", "SHAPE_PASSED_SIDE"), ("defended", "SHAPE_PASSED_DEFENDED"))
+
+# Attackers and victims of the threat shape, in their order.
+PIECES_THREATENED = ("knight", "bishop", "rook", "queen")
+
+
 def main():
     if len(sys.argv) != 2:
-        fail("usage: eval_tables.py WEIGHT_TABLES.md > data/eval_weights.inc")
-    lines = read_section(sys.argv[1])
+        fail("usage: eval_tables.py datagen/eval_weights.txt > data/eval_weights.inc")
+    tables = read_tables(sys.argv[1])
 
-    weights = parse_pairs(lines)
-    file_shapes = parse_file_shapes(lines)
-    passer = parse_passer_shapes(lines)
-    outpost = parse_outpost_shapes(lines)
-    threat = parse_threat_shape(lines)
+    weights = read_pairs(tables)
+    file_shapes = {}
+    for shape in FILE_SHAPES:
+        rows = rows_of(tables, shape, ["mg", "eg"], 8)
+        file_shapes[shape] = (rows["mg"], rows["eg"])
+    islands = rows_of(tables, "islands", ["mg", "eg"], 5)
+    passer = rows_of(tables, "passed", [key for key, _ in PASSER_SHAPES], 8)
+    knight_outpost = rows_of(tables, "knight_outpost", ["rank", "file"], 8)
+    bishop_outpost = rows_of(tables, "bishop_outpost", ["rank", "file"], 8)
+    threat_rows = rows_of(tables, "threat", PIECES_THREATENED, 4)
+    threat = [threat_rows[name] for name in PIECES_THREATENED]
 
     piece_grids = {}
     for piece in ("Pawn", "Knight", "Bishop", "Rook", "Queen"):
-        rows = parse_grid_after(lines, piece + " (files a-d", 8)
+        rows = read_grid(tables, piece.lower(), 8)
         piece_grids[piece] = (half_grid_to_squares(rows, 0), half_grid_to_squares(rows, 4))
-    king_rows = parse_grid_after(lines, "King, endgame values", 4)
+    king_rows = read_grid(tables, "king", 4)
     piece_grids["King"] = ([0] * 64, half_grid_to_squares(king_rows, 0))
-    wing_rows = parse_grid_after(lines, "`KingWingTable`[White][pawns only on files e-h]", 8)
+    wing_rows = read_grid(tables, "king_wing", 8)
     wing = []
     for rank in range(1, 9):
         wing.extend(wing_rows[rank])
 
+    # A table the script does not know is most likely a misspelt name, whose
+    # values would otherwise be dropped without a word.
+    known = {"pairs", "islands", "passed", "knight_outpost", "bishop_outpost", "threat",
+             "pawn", "knight", "bishop", "rook", "queen", "king", "king_wing"} | set(FILE_SHAPES)
+    for name, table in tables.items():
+        if name not in known:
+            fail("unknown table [%s] (line %d)" % (name, table.line_number))
+
     out = []
     out.append("// Default evaluation weights and the constant shape tables they are scaled by.")
-    out.append("// Generated by datagen/eval_tables.py from the weight tables; do not edit by hand.")
+    out.append("// Generated by datagen/eval_tables.py from datagen/eval_weights.txt; do not edit by hand.")
     out.append("// Regenerate from the repository root with:")
-    out.append("//   python3 datagen/eval_tables.py WEIGHT_TABLES.md > data/eval_weights.inc")
+    out.append("//   python3 datagen/eval_tables.py datagen/eval_weights.txt > data/eval_weights.inc")
     out.append("#pragma once")
     out.append("")
     out.append("// 64 (middlegame, endgame) pairs; -1 marks a half that no term reads.")
     out.append(emit("DEFAULT_EVAL_WEIGHTS", "int", [128], weights))
     out.append("// Shapes by file a..h, [0] middlegame and [1] endgame.")
-    for shape, name in ((21, "SHAPE_DOUBLED"), (20, "SHAPE_DOUBLED_ISOLATED"),
-                        (23, "SHAPE_ISOLATED_UNOPPOSED"), (22, "SHAPE_ISOLATED_OPPOSED"),
-                        (25, "SHAPE_BACKWARD_UNOPPOSED"), (24, "SHAPE_BACKWARD_OPPOSED"),
-                        (28, "SHAPE_CONNECTED"), (34, "SHAPE_BLOCKED_HOME")):
+    for shape in FILE_SHAPES:
         mg, eg = file_shapes[shape]
-        out.append(emit(name, "int", [2, 8], mg + eg, 8))
+        out.append(emit("SHAPE_" + shape.upper(), "int", [2, 8], mg + eg, 8))
     out.append("// Pawn islands by their number 0..4, [0] middlegame and [1] endgame.")
-    mg, eg = file_shapes[33]
-    out.append(emit("SHAPE_ISLANDS", "int", [2, 5], mg + eg, 5))
+    out.append(emit("SHAPE_ISLANDS", "int", [2, 5], islands["mg"] + islands["eg"], 5))
     out.append("// Passed-pawn shapes by relative rank 0..7.")
-    for key, name in (("39mg", "SHAPE_PASSED_RANK_MG"), ("39eg", "SHAPE_PASSED_RANK_EG"),
-                      ("40", "SHAPE_PASSED_ENEMY_KING"), ("41", "SHAPE_PASSED_OWN_KING"),
-                      ("42", "SHAPE_PASSED_FREE_DEFENDED"), ("43", "SHAPE_PASSED_FREE"),
-                      ("44", "SHAPE_PASSED_CONTESTED"), ("45", "SHAPE_PASSED_COVERED"),
-                      ("48", "SHAPE_PASSED_SIDE"), ("49", "SHAPE_PASSED_DEFENDED")):
+    for key, name in PASSER_SHAPES:
         out.append(emit(name, "int", [8], passer[key], 8))
     out.append("// Outpost shapes by rank 1..8 and by file a..h.")
-    for key, name in (("R35", "SHAPE_KNIGHT_OUTPOST_RANK"), ("F35", "SHAPE_KNIGHT_OUTPOST_FILE"),
-                      ("R36", "SHAPE_BISHOP_OUTPOST_RANK"), ("F36", "SHAPE_BISHOP_OUTPOST_FILE")):
-        out.append(emit(name, "int", [8], outpost[key], 8))
+    for rows, key, name in ((knight_outpost, "rank", "SHAPE_KNIGHT_OUTPOST_RANK"),
+                            (knight_outpost, "file", "SHAPE_KNIGHT_OUTPOST_FILE"),
+                            (bishop_outpost, "rank", "SHAPE_BISHOP_OUTPOST_RANK"),
+                            (bishop_outpost, "file", "SHAPE_BISHOP_OUTPOST_FILE")):
+        out.append(emit(name, "int", [8], rows[key], 8))
     out.append("// Threats by attacker and victim, each in the order knight, bishop, rook, queen.")
     out.append(emit("SHAPE_THREAT", "int", [4, 4], [v for row in threat for v in row], 4))
     out.append("// White piece-square values by square a1..h8 for pawn, knight, bishop, rook,")

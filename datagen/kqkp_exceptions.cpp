@@ -1,17 +1,18 @@
 // Produces data/kqkp_exceptions.inc, the queen-against-pawn positions that
-// the draw rules must not call drawn, from a text that lists them.
+// the draw rules must not call drawn, from datagen/kqkp_exceptions.txt.
 //
-// The text gives each position as four square names (the queen side's king,
-// the pawn side's king, the queen, the pawn, in the frame where the queen
-// side plays White with its king on files a-d), positions separated by ';'.
-// Every line of the input that consists of such groups only is read, in the
-// order of the text; any other line is skipped. Each position is packed as
-// K << 18 | k << 12 | Q << 6 | P. The program refuses a list that is not in
-// strictly ascending key order, since the recogniser's look-up relies on it.
+// The list gives one position a line as four square names: the queen side's
+// king, the pawn side's king, the queen, the pawn, in the frame where the
+// queen side plays White with its king on files a-d. Blank lines and lines
+// starting with '#' are skipped; any other line that is not four square names
+// stops the program, so that a mistyped line is never silently dropped. Each
+// position is packed as K << 18 | k << 12 | Q << 6 | P. The program refuses a
+// list that is not in strictly ascending key order, since the recogniser's
+// look-up relies on it.
 //
 // Build and run from the repository root:
 //   g++ -O2 -std=c++20 datagen/kqkp_exceptions.cpp -o /tmp/kqkp_exceptions &&
-//   /tmp/kqkp_exceptions EXCEPTION_LIST.md > data/kqkp_exceptions.inc
+//   /tmp/kqkp_exceptions datagen/kqkp_exceptions.txt > data/kqkp_exceptions.inc
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -36,29 +37,18 @@ int squareOf(const std::string& name) {
 
 std::string squareName(int s) { return {char('a' + s % 8), char('1' + s / 8)}; }
 
-// The positions of one line, or nothing when the line is not a list line.
-bool parseLine(const std::string& line, std::vector<Position>& out) {
-    std::vector<Position> found;
-    std::stringstream groups(line);
-    std::string group;
-    while (std::getline(groups, group, ';')) {
-        std::stringstream words(group);
-        std::string word;
-        Position p{};
-        int n = 0;
-        while (words >> word) {
-            if (n == 4) return false;
-            const int s = squareOf(word);
-            if (s < 0) return false;
-            p.squares[n++] = s;
-        }
-        if (n == 0) continue;  // a trailing ';'
-        if (n != 4) return false;
-        found.push_back(p);
+// Reads one position, four square names and nothing else, from a line.
+bool parseLine(const std::string& line, Position& out) {
+    std::stringstream words(line);
+    std::string word;
+    int n = 0;
+    while (words >> word) {
+        if (n == 4) return false;
+        const int s = squareOf(word);
+        if (s < 0) return false;
+        out.squares[n++] = s;
     }
-    if (found.empty()) return false;
-    out.insert(out.end(), found.begin(), found.end());
-    return true;
+    return n == 4;
 }
 
 }  // namespace
@@ -74,9 +64,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<Position> positions;
-    for (std::string line; std::getline(in, line);) parseLine(line, positions);
+    int lineNumber = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++lineNumber;
+        const size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        Position p{};
+        if (!parseLine(line, p)) {
+            std::fprintf(stderr, "%s:%d: not four square names: %s\n", argv[1], lineNumber, line.c_str());
+            return 1;
+        }
+        positions.push_back(p);
+    }
     if (positions.empty()) {
-        std::fprintf(stderr, "no position list found in %s\n", argv[1]);
+        std::fprintf(stderr, "no position found in %s\n", argv[1]);
         return 1;
     }
     for (size_t i = 1; i < positions.size(); ++i)
@@ -94,9 +95,9 @@ int main(int argc, char** argv) {
     std::printf("// drawn although the draw rules would call them drawn. Squares are in the frame\n");
     std::printf("// where the queen side plays White with its king on files a-d; each entry is\n");
     std::printf("// K << 18 | k << 12 | Q << 6 | P, in ascending order.\n");
-    std::printf("// Transcribed from the list of exceptions by datagen/kqkp_exceptions.cpp; regenerate with:\n");
+    std::printf("// Packed from datagen/kqkp_exceptions.txt by datagen/kqkp_exceptions.cpp; regenerate with:\n");
     std::printf("//   g++ -O2 -std=c++20 datagen/kqkp_exceptions.cpp -o /tmp/kqkp_exceptions &&\n");
-    std::printf("//   /tmp/kqkp_exceptions EXCEPTION_LIST.md > data/kqkp_exceptions.inc\n");
+    std::printf("//   /tmp/kqkp_exceptions datagen/kqkp_exceptions.txt > data/kqkp_exceptions.inc\n");
     std::printf("#pragma once\n\n");
     std::printf("constexpr u32 KQKP_EXCEPTIONS[%zu] = {\n", positions.size());
     for (const Position& p : positions)

@@ -23,7 +23,7 @@ std::unique_ptr<Board> boardAt(const std::string& fen) {
 
 // The FEN fields of every line of the published perft suite.
 std::vector<std::string> perftFens() {
-    std::ifstream file(std::string(QEL_SHARED_DATA) + "/perft-standard.epd");
+    std::ifstream file(std::string(QEL_TEST_DATA) + "/perft-standard.epd");
     std::vector<std::string> fens;
     std::string line;
     while (std::getline(file, line))
@@ -108,7 +108,7 @@ TEST(ParseMoveText, EnPassantWordWithOrWithoutSquare) {
 // the texts read as legal moves are exactly the generated ones.
 TEST(ParseMoveText, RoundTripsEveryGeneratedMove) {
     std::vector<std::string> fens = perftFens();
-    ASSERT_GE(fens.size(), 6u);
+    ASSERT_EQ(fens.size(), 7u) << "cannot read " << QEL_TEST_DATA << "/perft-standard.epd";
     int checked = 0;
     for (const std::string& fen : fens) {
         auto board = boardAt(fen);

@@ -14,11 +14,8 @@
 
 namespace {
 
-#ifdef QEL_SHARED_DATA
-const std::string SHARED_DATA = QEL_SHARED_DATA;
-#else
-const std::string SHARED_DATA = "../shared/data";
-#endif
+// The standard perft suite, kept with the tests in tests/data.
+const std::string PERFT_SUITE = std::string(QEL_TEST_DATA) + "/perft-standard.epd";
 
 // The deepest published depth whose leaf count stays within the budget is
 // run for each position: a few seconds in all in a Release build, far less
@@ -102,8 +99,8 @@ struct Perft {
 };
 
 TEST(Perft, StandardPositions) {
-    const std::vector<PerftCase> suite = readSuite(SHARED_DATA + "/perft-standard.epd");
-    ASSERT_EQ(suite.size(), 7u) << "cannot read " << SHARED_DATA << "/perft-standard.epd";
+    const std::vector<PerftCase> suite = readSuite(PERFT_SUITE);
+    ASSERT_EQ(suite.size(), 7u) << "cannot read " << PERFT_SUITE;
     auto board = std::make_unique<Board>();
     for (const PerftCase& c : suite) {
         int depth = 1;

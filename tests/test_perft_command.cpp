@@ -167,7 +167,7 @@ TEST(PerftCommand, KiwipeteToDepthThree) {
 // The published counts of the standard perft positions, through both
 // counters, from the data file: perft and perftTT must agree with them.
 TEST(PerftCommand, StandardPositionsWithAndWithoutTheCache) {
-    std::ifstream file(std::string(QEL_SHARED_DATA) + "/perft-standard.epd");
+    std::ifstream file(std::string(QEL_TEST_DATA) + "/perft-standard.epd");
     ASSERT_TRUE(file.is_open());
     constexpr int DEPTH = 3;
     int positions = 0;

@@ -18,15 +18,12 @@
 
 namespace {
 
-#ifdef QEL_SHARED_DATA
-const std::string SHARED_DATA = QEL_SHARED_DATA;
-#else
-const std::string SHARED_DATA = "../shared/data";
-#endif
+// The standard perft suite, kept with the tests in tests/data.
+const std::string PERFT_SUITE = std::string(QEL_TEST_DATA) + "/perft-standard.epd";
 
 std::vector<std::string> perftFens() {
     std::vector<std::string> fens;
-    std::ifstream in(SHARED_DATA + "/perft-standard.epd");
+    std::ifstream in(PERFT_SUITE);
     std::string line;
     while (std::getline(in, line)) {
         const size_t cut = line.find(';');
@@ -156,7 +153,7 @@ const char* SPECIAL_FENS[] = {
 
 TEST_F(ThreatTest, GivesCheckAgreesWithMakingTheMove) {
     std::vector<std::string> fens = perftFens();
-    ASSERT_EQ(fens.size(), 7u) << "cannot read " << SHARED_DATA << "/perft-standard.epd";
+    ASSERT_EQ(fens.size(), 7u) << "cannot read " << PERFT_SUITE;
     for (const char* fen : SPECIAL_FENS) fens.push_back(fen);
 
     Tally tally;

@@ -340,12 +340,10 @@ def perft(pos, depth):
 # Self-test.
 
 def default_epd():
+    # The perft suite the engine's own tests use, found from this script's
+    # place in the repository so that the self-test runs from any directory.
     here = os.path.dirname(os.path.abspath(__file__))
-    for cand in (os.path.join(here, "..", "..", "..", "shared", "data", "perft-standard.epd"),
-                 "/work/shared/data/perft-standard.epd"):
-        if os.path.exists(cand):
-            return os.path.normpath(cand)
-    return None
+    return os.path.normpath(os.path.join(here, "..", "..", "tests", "data", "perft-standard.epd"))
 
 
 def play_uci(pos, moves):
@@ -359,7 +357,7 @@ def selftest(epd_path):
     failures = 0
     checks = []
     if not epd_path or not os.path.exists(epd_path):
-        print("selftest: perft file not found (give --epd)", file=sys.stderr)
+        print(f"selftest: perft file {epd_path} not found (give --epd)", file=sys.stderr)
         return 2
     with open(epd_path) as f:
         for line in f:
