@@ -155,6 +155,133 @@ TEST(GoCommand, DepthLimitOfTheGoLine) {
     }
 }
 
+// A depth line without the fields that depend on the clock.
+std::string withoutTiming(const std::string& line) {
+    std::istringstream in(line);
+    std::string result;
+    for (std::string token; in >> token;) {
+        if (token == "time" || token == "nps") {
+            in >> token;
+            continue;
+        }
+        result += (result.empty() ? "" : " ") + token;
+    }
+    return result;
+}
+
+// The first line that starts with the prefix, or an empty one.
+std::string firstLineStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& line : lines)
+        if (startsWith(line, prefix)) return line;
+    return std::string();
+}
+
+// "nodes" and "searchmoves" are no limits of this engine: the go line's
+// other limits give the very search they give without them, depth line for
+// depth line and move for move. h5f7 gives the queen away (Kxf7), and the
+// answer is another move. The depth lines count their own depth alone, so
+// their nodes add up to the totals line's, far beyond every node limit here.
+TEST(GoCommand, NodesAndSearchmovesAreIgnored) {
+    const std::string queenOut = "r1bqkbnr/pppp1ppp/2n5/4p2Q/4P3/8/PPPP1PPP/RNB1KBNR w KQkq - 2 3";
+    struct Case {
+        std::string fen;
+        std::string go;
+        std::string plain;
+        std::size_t depth;
+    };
+    const std::vector<Case> cases = {
+        {START_FEN, "go nodes 1 depth 5", "go depth 5", 5},
+        {START_FEN, "go depth 5 nodes 1000", "go depth 5", 5},
+        {queenOut, "go searchmoves h5f7 depth 6", "go depth 6", 6},
+        {queenOut, "go searchmoves h5f7 d2d3 nodes 1 depth 6", "go depth 6", 6},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = searchTranscript({"position fen " + c.fen, c.go});
+        const std::vector<std::string> plain = searchTranscript({"position fen " + c.fen, c.plain});
+        const std::vector<std::string> depths = depthLines(lines);
+        const std::vector<std::string> plainDepths = depthLines(plain);
+        ASSERT_EQ(depths.size(), c.depth) << c.go;
+        ASSERT_EQ(plainDepths.size(), c.depth) << c.plain;
+        long sum = 0;
+        for (std::size_t i = 0; i < c.depth; ++i) {
+            EXPECT_EQ(withoutTiming(depths[i]), withoutTiming(plainDepths[i])) << c.go;
+            sum += fieldOf(depths[i], "nodes");
+        }
+        const std::string reply = firstLineStartingWith(lines, "bestmove");
+        EXPECT_EQ(reply, firstLineStartingWith(plain, "bestmove")) << c.go;
+        expectReply(lines, c.fen, "");
+        EXPECT_NE(parseReply(reply).move, "h5f7") << c.go;
+        const long total = fieldOf(firstLineStartingWith(lines, "info time "), "nodes");
+        EXPECT_EQ(total, sum) << c.go;
+        EXPECT_GT(total, 1000) << c.go;
+    }
+}
+
+// With no other limit the line is a bare "go", which runs on until "stop",
+// long past the node limit.
+TEST(GoCommand, NodesOrSearchmovesAloneSearchUntilStop) {
+    for (const std::string go : {"go nodes 1000", "go searchmoves e2e4"}) {
+        EngineSession s;
+        s.send("position startpos");
+        s.send(go);
+        ASSERT_TRUE(s.waitFor("info depth 10 ")) << go;
+        const std::size_t mark = s.output.size();
+        s.send("isready");
+        ASSERT_TRUE(s.waitFor("readyok", mark)) << go;
+        EXPECT_EQ(s.output.find("bestmove"), std::string::npos) << go;
+        s.send("stop");
+        ASSERT_TRUE(s.waitFor("info time ", mark)) << go;
+        EXPECT_EQ(s.quit(), 0);
+        const std::vector<std::string> lines = linesOf(s.output);
+        expectReply(lines, START_FEN, "");
+        EXPECT_GT(fieldOf(lines.back(), "nodes"), 1000) << go;
+    }
+}
+
+// What a search sends, with "Output Current Move Info" on: depth lines, the
+// current root move from depth 9 on (every legal move once, numbered in
+// order), the reply and the totals; nothing else, no "info string" and no
+// bound on a score.
+TEST(GoCommand, CurrentMoveLinesFromDepthNineOn) {
+    const std::vector<std::string> lines = searchTranscript(
+        {"setoption name Output Current Move Info value true", "position startpos", "go depth 10"});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], BANNER);
+    // The current moves sent after each depth line (after none, for the first).
+    std::vector<std::vector<std::string>> currentMoves(1);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (startsWith(line, "info depth ")) {
+            EXPECT_EQ(line.find("bound"), std::string::npos) << line;
+            currentMoves.emplace_back();
+        } else if (startsWith(line, "info currmove ")) {
+            std::istringstream in(line);
+            std::vector<std::string> tokens;
+            for (std::string token; in >> token;) tokens.push_back(token);
+            ASSERT_EQ(tokens.size(), 5u) << line;
+            EXPECT_EQ(tokens[3], "currmovenumber") << line;
+            EXPECT_EQ(tokens[4], std::to_string(currentMoves.back().size() + 1)) << line;
+            currentMoves.back().push_back(tokens[2]);
+        } else {
+            EXPECT_TRUE(startsWith(line, "bestmove ") || startsWith(line, "info time ")) << line;
+        }
+    }
+    ASSERT_EQ(currentMoves.size(), 11u);
+    for (std::size_t after = 0; after < currentMoves.size(); ++after) {
+        const std::vector<std::string>& moves = currentMoves[after];
+        // Depths 9 and 10 are searched after depth lines 8 and 9.
+        if (after != 8 && after != 9) {
+            EXPECT_TRUE(moves.empty()) << "after depth line " << after;
+            continue;
+        }
+        EXPECT_EQ(moves.size(), 20u) << "after depth line " << after;
+        for (std::size_t i = 0; i < moves.size(); ++i) {
+            EXPECT_TRUE(isLegalIn(START_FEN, {}, moves[i])) << moves[i];
+            for (std::size_t j = 0; j < i; ++j) EXPECT_NE(moves[i], moves[j]);
+        }
+    }
+}
+
 // Mates are found at their distance: the unique mating move (each found by
 // an exhaustive search of the position) and a line reporting the mate in
 // full moves, for White and for Black to move.

@@ -80,6 +80,13 @@ TEST(PositionTranscript, CommandsAndReplies) {
         {"fen with a seventh field", "e2e4\nposition fen " + START_FEN + " 7 moves e2e4\ne2e4\n", MISSING_MOVES},
         {"fen castling and en passant taken over",
          "position fen r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1 moves d4e3 e1g1\ne8c8\n", ""},
+        // No Chess960: castling rights by file letters are dropped, and the
+        // king taking its own rook is no castling.
+        {"fen castling by file letters",
+         "position fen r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1\ne1g1\ne1c1\ne1f1\ne8g8\n",
+         "Illegal move : e1g1\nIllegal move : e1c1\nIllegal move : e8g8\n"},
+        {"castling as the king taking its rook",
+         "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1h1\ne1g1\n", "Illegal move: e1h1\n"},
         // Bad FEN texts leave the position as it was.
         {"fen with nothing", "e2e4\nposition fen\ne7e5\n", INVALID_FEN},
         {"fen of one field", "e2e4\nposition fen 8/8/8/8/8/8/8/8\ne7e5\n", INVALID_FEN},

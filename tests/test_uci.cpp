@@ -178,7 +178,8 @@ TEST_F(UciTest, OutputOptionsSetAndClearTheirBitsOnly) {
 // valueless button line is the one short line that acts instead.
 TEST_F(UciTest, ShortLinesPrintUsageAndTheOptions) {
     const char* lines[] = {"setoption", "setoption name", "setoption name Hash", "setoption name Hash value",
-                           "setoption name Ponder value"};
+                           "setoption name Ponder value", "setoption name Threads value",
+                           "setoption name Move Overhead"};
     for (const char* line : lines) {
         EXPECT_EQ(replies(std::string(line) + "\n"), USAGE + showOption({})) << line;
     }
@@ -200,6 +201,35 @@ TEST_F(UciTest, LinesThatChangeNothingPrintNothing) {
     };
     for (const char* line : lines) {
         EXPECT_EQ(replies(std::string(line) + "\nshowoption\n"), showOption({})) << line;
+    }
+}
+
+// The UCI commands the engine does not know are answered as unknown, and an
+// option it does not have, a standard UCI_ one or any other, is ignored
+// without a word; neither changes an option.
+TEST_F(UciTest, CommandsAndOptionsItDoesNotHave) {
+    struct Case {
+        const char* line;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"debug on", "Unknown command : debug\n"},
+        {"debug off", "Unknown command : debug\n"},
+        {"debug", "Unknown command : debug\n"},
+        {"register later", "Unknown command : register\n"},
+        {"register name Some One code 1234", "Unknown command : register\n"},
+        {"setoption name Threads value 4", ""},
+        {"setoption name SyzygyPath value /tmp", ""},
+        {"setoption name Move Overhead value 100", ""},
+        {"setoption name UCI_AnalyseMode value true", ""},
+        {"setoption name UCI_LimitStrength value true", ""},
+        {"setoption name UCI_Elo value 1500", ""},
+        {"setoption name UCI_ShowCurrLine value true", ""},
+        {"setoption name UCI_ShowRefutations value true", ""},
+        {"setoption name UCI_Opponent value GM 2800 human Some One", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(replies(std::string(c.line) + "\nshowoption\n"), c.reply + showOption({})) << c.line;
     }
 }
 
