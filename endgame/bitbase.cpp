@@ -178,8 +178,9 @@ Bitbase::~Bitbase() { delete[] table; }
 // otherwise. A failure leaves the pointer null; the owner reports it
 // (isReady).
 void Bitbase::allocate() {
-    table = new (std::nothrow) int8_t[tableSize()];
-    if (table) std::memset(table, BITBASE_ILLEGAL, tableSize());
+    const int size = tableSize();
+    table = new (std::nothrow) int8_t[size];
+    if (table) std::memset(table, BITBASE_ILLEGAL, size);
     // The KPK initial pass's wins, which runPawnCycles then deals out; KRK
     // and KQK start theirs in the lists of the threads that find them.
     if (pieceType == PAWN) work.winsToExpand.reserve(8192);
