@@ -375,11 +375,13 @@ u32 Engine::iterativeDeepening(int* outScore) {
                                                           takeTbHits(*endgameTables), hashfull, 1, true));
             // A line whose move has no score yet, of this depth or the one
             // before (a stop during the first depth), is not a result.
-            for (int k = 2; k <= multiPv && u32(k - 1) < list->count; ++k)
-                if (list->scoreOrPrevious(k) != NO_SCORE)
-                    send(OUTPUT_SEARCH_DEPTH_INFO,
-                     formatInfoLine(counters, scoreText(list->scoreOrPrevious(k), *board), pvLineText(list.get(), k),
+            for (int k = 2; k <= multiPv && u32(k - 1) < list->count; ++k) {
+                const int lineScore = list->scoreOrPrevious(k);
+                if (lineScore == NO_SCORE) continue;
+                send(OUTPUT_SEARCH_DEPTH_INFO,
+                     formatInfoLine(counters, scoreText(lineScore, *board), pvLineText(list.get(), k),
                                     takeTbHits(*endgameTables), hashfull, k, list->hasScore(k)));
+            }
         }
 
         // Step 5d.
