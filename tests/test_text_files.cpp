@@ -9,33 +9,20 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/engine_dir_fixture.h"
 #include "tests/engine_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TextFiles : public ::testing::Test {
+class TextFiles : public EngineDirTest {
 protected:
-    void SetUp() override { dir = makeWorkDir(::testing::UnitTest::GetInstance()->current_test_info()->name()); }
-    void TearDown() override { fs::remove_all(dir); }
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(fs::path(dir) / name, std::ios::binary) << bytes;
-    }
     // The lines after the banner; the input is closed after the commands.
-    std::vector<std::string> run(const std::string& commands) {
-        const EngineRun result = runEngine(commands, true, 20000, dir);
-        EXPECT_FALSE(result.timedOut) << commands;
-        EXPECT_EQ(result.exitCode, 0) << commands;
-        std::vector<std::string> out = splitLines(result.output);
-        if (!out.empty()) out.erase(out.begin());
-        return out;
-    }
-    std::string dir;
+    std::vector<std::string> run(const std::string& commands) { return splitLines(replies(commands)); }
 };
 
 // A named pipe without a writer, a device that never ends, and a file
@@ -45,7 +32,7 @@ protected:
 TEST_F(TextFiles, WhatIsNotARegularFileThatFitsIsRefused) {
     ASSERT_EQ(mkfifo((fs::path(dir) / "pipe").c_str(), 0600), 0);
     const uint64_t memory = uint64_t(sysconf(_SC_PHYS_PAGES)) * uint64_t(sysconf(_SC_PAGESIZE));
-    write("huge", "");
+    writeFile("huge", "");
     ASSERT_EQ(truncate((fs::path(dir) / "huge").c_str(), off_t(memory + (uint64_t(1) << 30))), 0);
     const std::vector<std::string> commands = {"loadepd ", "runepd ", "evaltest ", "runcmdfile ",
                                                "setoption name CommandFile value "};
@@ -65,14 +52,14 @@ TEST_F(TextFiles, LinesEndAtCrAndLfAlike) {
     const std::string a = "6k1/5ppp/8/8/8/8/8/3R2K1 w - - bm Rd8#;";
     const std::string b = "k7/8/1K6/8/8/8/8/7R w - - bm Rh8#;";
     const std::string c = "7k/8/8/8/8/8/8/K6R w - - bm Kb2;";
-    write("cr.epd", a + "\r" + b + "\r" + c + "\r");
-    write("lfcr.epd", a + "\n\r" + b + "\n\r" + c);
-    write("mixed.epd", a + "\r\n" + b + "\r" + c + "\n");
+    writeFile("cr.epd", a + "\r" + b + "\r" + c + "\r");
+    writeFile("lfcr.epd", a + "\n\r" + b + "\n\r" + c);
+    writeFile("mixed.epd", a + "\r\n" + b + "\r" + c + "\n");
     EXPECT_EQ(run("loadepd cr.epd\nloadepd lfcr.epd\nloadepd mixed.epd\n"),
               (std::vector<std::string>{"3 positions loaded", "3 positions loaded", "3 positions loaded"}));
     EXPECT_EQ(run("runepd cr.epd -q\n"), (std::vector<std::string>{"2"}));
 
-    write("cmds.txt", "isready\rshowoption\r");
+    writeFile("cmds.txt", "isready\rshowoption\r");
     const std::vector<std::string> out = run("runcmdfile cmds.txt -q\n");
     ASSERT_EQ(out.size(), 11u);
     EXPECT_EQ(out[0], "readyok");
