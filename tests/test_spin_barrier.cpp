@@ -13,13 +13,38 @@ namespace {
 
 constexpr int THREADS = 4;
 
-// Each thread writes the phase number into its own slot, then arrives. The
-// completion and every thread leaving the barrier must see all the slots
-// of that phase written. Thread 0 now and then arrives late, by long enough
-// for the others to give up spinning and sleep.
+using Slots = std::array<std::atomic<int>, THREADS>;
+
+// THREADS threads meet `phases` times at the barrier. Each writes the phase
+// number into its own slot, then arrives; every thread leaving the barrier
+// must see all the slots of that phase written, and then calls
+// afterPhase(phase) for any other check. Thread 0 arrives late every
+// `lateEvery` phases, by `lateBy`. Reads that found a slot behind are
+// counted in lateReads.
+template <typename Barrier, typename AfterPhase>
+void meet(Barrier& barrier, Slots& slots, int phases, int lateEvery, std::chrono::milliseconds lateBy,
+          AfterPhase afterPhase, std::atomic<int>& lateReads) {
+    auto run = [&](int t) {
+        for (int phase = 0; phase < phases; ++phase) {
+            if (t == 0 && phase % lateEvery == 0) std::this_thread::sleep_for(lateBy);
+            slots[t].store(phase, std::memory_order_relaxed);
+            barrier.arriveAndWait();
+            for (const auto& slot : slots)
+                if (slot.load(std::memory_order_relaxed) < phase) lateReads.fetch_add(1);
+            afterPhase(phase);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) threads.emplace_back(run, t);
+    for (std::thread& thread : threads) thread.join();
+}
+
+// The completion too must see all the slots of its phase written, and every
+// thread leaving the barrier the completion run. Thread 0 is late by long
+// enough for the others to give up spinning and sleep.
 TEST(SpinBarrier, NoThreadLeavesAPhaseBeforeAllHaveReachedIt) {
     constexpr int PHASES = 3000;
-    std::array<std::atomic<int>, THREADS> slots{};
+    Slots slots{};
     std::atomic<int> completions = 0, lateReads = 0;
     auto completion = [&]() noexcept {
         const int phase = completions.load(std::memory_order_relaxed);
@@ -28,20 +53,32 @@ TEST(SpinBarrier, NoThreadLeavesAPhaseBeforeAllHaveReachedIt) {
         completions.store(phase + 1, std::memory_order_relaxed);
     };
     SpinBarrier barrier(THREADS, completion);
-    auto run = [&](int t) {
-        for (int phase = 0; phase < PHASES; ++phase) {
-            if (t == 0 && phase % 500 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            slots[t].store(phase, std::memory_order_relaxed);
-            barrier.arriveAndWait();
-            for (const auto& slot : slots)
-                if (slot.load(std::memory_order_relaxed) < phase) lateReads.fetch_add(1);
-            if (completions.load(std::memory_order_relaxed) < phase + 1) lateReads.fetch_add(1);
-        }
+    auto completed = [&](int phase) {
+        if (completions.load(std::memory_order_relaxed) < phase + 1) lateReads.fetch_add(1);
     };
-    std::vector<std::thread> threads;
-    for (int t = 0; t < THREADS; ++t) threads.emplace_back(run, t);
-    for (std::thread& thread : threads) thread.join();
+    meet(barrier, slots, PHASES, 500, std::chrono::milliseconds(5), completed, lateReads);
     EXPECT_EQ(completions.load(), PHASES);
+    EXPECT_EQ(lateReads.load(), 0);
+}
+
+// Threads that do not spin at all sleep in every phase but their last
+// arrival's, and each sleeper must be woken once the phase is complete,
+// with a completion and without one. Thread 0 is late by more than a
+// sleep's bound, so the sleepers also wake to an unchanged phase and must
+// sleep again. A sleep that missed its wake-up would only be bounded, so
+// this guards the logic of the sleeping path, not its timing.
+TEST(SpinBarrier, SleepersAreWokenInEveryPhase) {
+    constexpr int PHASES = 2000;
+    const auto late = std::chrono::milliseconds(3);
+    auto nothing = [](int) {};
+    std::atomic<int> completions = 0, lateReads = 0;
+    Slots slots{}, plainSlots{};
+    auto count = [&]() noexcept { completions.fetch_add(1, std::memory_order_relaxed); };
+    SpinBarrier counting(THREADS, count, {.spinRounds = 0, .yieldRounds = 0});
+    meet(counting, slots, PHASES, 250, late, nothing, lateReads);
+    EXPECT_EQ(completions.load(), PHASES);
+    SpinBarrier plain(THREADS, NoCompletion{}, {.spinRounds = 0, .yieldRounds = 0});
+    meet(plain, plainSlots, PHASES, 250, late, nothing, lateReads);
     EXPECT_EQ(lateReads.load(), 0);
 }
 
