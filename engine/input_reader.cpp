@@ -51,9 +51,12 @@ InputReader::InputReader(ReadFunction read, bool startThread) : readFunction(std
 // short read away from checking `quit`, so the join is brief and the texts the
 // thread uses stay alive until it has finished.
 InputReader::~InputReader() {
-    quit.store(1, std::memory_order_release);
-    hasLine.store(0, std::memory_order_release);
-    hasLine.notify_all();
+    {
+        std::lock_guard<std::mutex> lock(handOverLock);
+        quit.store(1, std::memory_order_release);
+        hasLine.store(0, std::memory_order_release);
+    }
+    emptied.notify_all();
     if (thread.joinable())
         thread.join();
 }
@@ -62,13 +65,17 @@ bool InputReader::hasPendingLine() const { return hasLine.load(std::memory_order
 
 // The acquire load pairs with the reader's release store of 1, so `pending` is
 // complete when we read it; the release store of 0 tells the reader we are
-// done with it before it writes the next line.
+// done with it before it writes the next line. The store is made under the
+// lock that the reader checks the flag under, so the wake-up cannot be missed.
 std::string InputReader::takeLine() {
     if (hasLine.load(std::memory_order_acquire) == 0)
         return {};
     std::string line = std::move(pending);
-    hasLine.store(0, std::memory_order_release);
-    hasLine.notify_one();
+    {
+        std::lock_guard<std::mutex> lock(handOverLock);
+        hasLine.store(0, std::memory_order_release);
+    }
+    emptied.notify_one();
     return line;
 }
 
@@ -143,14 +150,15 @@ std::string InputReader::readLine() {
     return last;
 }
 
-// atomic::wait sleeps in the kernel until the value differs from 1; the main
-// thread's takeLine and the destructor both store 0 and notify.
+// The flags are read under the lock that takeLine and the destructor store
+// them under, so a mailbox emptied between the check and the wait still wakes
+// this thread. Each wait is bounded all the same, by the reader's own polling
+// interval, so that a wake-up lost below (library or kernel) would cost at
+// most that long, not the engine's hearing.
 bool InputReader::waitForEmptyMailbox() {
-    while (hasLine.load(std::memory_order_acquire) != 0) {
-        if (quit.load(std::memory_order_acquire) != 0)
-            return false;
-        hasLine.wait(1, std::memory_order_acquire);
-    }
+    std::unique_lock<std::mutex> lock(handOverLock);
+    while (hasLine.load(std::memory_order_acquire) != 0 && quit.load(std::memory_order_acquire) == 0)
+        emptied.wait_for(lock, std::chrono::milliseconds(10));
     return quit.load(std::memory_order_acquire) == 0;
 }
 

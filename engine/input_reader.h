@@ -101,11 +101,14 @@ private:
     std::string pending;
     // Set by the destructor to end the reader thread.
     std::atomic<uint8_t> quit{0};
-    // Wakes the main thread when the reader fills the mailbox. The flag
-    // above is the hand-over itself; the lock only makes sure that a main
-    // thread about to wait cannot miss the wake-up.
+    // `hasLine` is the hand-over itself. Both threads change it under
+    // this lock and check it under this lock before they wait, so that a
+    // thread about to wait cannot miss the wake-up: `handOver` wakes the
+    // main thread when the reader fills the mailbox, `emptied` wakes the
+    // reader when the main thread (or the destructor) empties it.
     std::mutex handOverLock;
     std::condition_variable handOver;
+    std::condition_variable emptied;
 
     // Declared last so that every field above exists before the thread runs.
     std::thread thread;
