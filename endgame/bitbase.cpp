@@ -13,7 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <latch>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -516,23 +516,27 @@ namespace {
 
 // Runs part(p) for every p below count, part 0 on this thread and the others
 // on helper threads, which wait until all of them exist. Returns false,
-// having run nothing, when the helper threads cannot be had.
+// having run nothing, when the helper threads cannot be had. The helpers wait
+// by taking a mutex that this thread holds while it starts them: the lock
+// cannot be granted before this thread's unlock, which also makes `threaded`
+// visible to them, and a mutex cannot leave a waiter asleep once it is free.
 template <typename Part>
 bool runInParallel(int count, Part& part) {
-    std::latch started(1);
+    std::mutex starting;
+    std::unique_lock<std::mutex> allStarted(starting);
     bool threaded = true;
     std::vector<std::thread> helpers;
     helpers.reserve(count - 1);
     try {
         for (int p = 1; p < count; ++p)
             helpers.emplace_back([&, p] {
-                started.wait();
+                { std::lock_guard<std::mutex> gate(starting); }
                 if (threaded) part(p);
             });
     } catch (const std::system_error&) {
         threaded = false;
     }
-    started.count_down();
+    allStarted.unlock();
     if (threaded) part(0);
     for (std::thread& helper : helpers) helper.join();
     return threaded;
