@@ -15,11 +15,19 @@ per engine. A started engine is sent "quit" once its banner has arrived and
 must then end within 10 s. With --stacks DIR, the threads of every hung
 process are written to DIR with gdb before it is killed.
 
+--cpus and --memory-cpus keep the loops (and so the engines) and the memory
+load on processors of their own. Which load finds a rare race soonest depends
+on the machine: on one of 15 processors, a lost wake-up at the endgame
+tables' barrier showed in about 1 start of 4,000 with two loops on 8
+processors and the memory load on the other 7, and in none of 120,000 with
+twelve loops and the load sharing the processors.
+
 Standard library only, plus g++ to build the memory load. Example, two
-builds side by side, 50,000 starts each:
+builds side by side, 60,000 starts each:
 
     python3 tools/startup/start_loop.py --engine /tmp/qel-old --engine build/qel \\
-        --starts 50000 --memory-threads 8 --stacks /tmp/stacks
+        --starts 60000 --loops 2 --cpus 0-7 --memory-threads 7 --memory-cpus 8-14 \\
+        --stacks /tmp/stacks
 """
 
 import argparse
@@ -43,6 +51,15 @@ class Counts:
         self.stuck = 0      # banner, but no exit after quit
         self.failed = 0     # exited without a banner
         self.slowest = 0.0  # longest time to the banner, in seconds
+
+
+def cpu_list(text):
+    """The processors of a list such as 0-7 or 0,2,4-6."""
+    cpus = set()
+    for part in text.split(","):
+        first, _, last = part.partition("-")
+        cpus.update(range(int(first), int(last or first) + 1))
+    return cpus
 
 
 def build_memory_load(directory):
@@ -128,6 +145,8 @@ def main():
     ap.add_argument("--memory-threads", type=int, default=0,
                     help="threads of random byte writes beside the loops (default none)")
     ap.add_argument("--memory-mb", type=int, default=512, help="megabytes each of them writes over (default 512)")
+    ap.add_argument("--memory-cpus", help="processors for the memory load, such as 8-14")
+    ap.add_argument("--cpus", help="processors for the loops and the engines, such as 0-7")
     ap.add_argument("--stacks", help="a directory for the gdb stacks of every hung start")
     args = ap.parse_args()
 
@@ -141,7 +160,12 @@ def main():
     load = None
     scratch = tempfile.TemporaryDirectory()
     if args.memory_threads > 0:
-        load = subprocess.Popen([build_memory_load(scratch.name), str(args.memory_threads), str(args.memory_mb)])
+        memory_cpus = cpu_list(args.memory_cpus) if args.memory_cpus else None
+        load = subprocess.Popen([build_memory_load(scratch.name), str(args.memory_threads), str(args.memory_mb)],
+                                preexec_fn=(lambda: os.sched_setaffinity(0, memory_cpus)) if memory_cpus else None)
+    if args.cpus:
+        # Set before the loop threads exist, so that they and every engine they start inherit it.
+        os.sched_setaffinity(0, cpu_list(args.cpus))
 
     total = args.starts * len(engines)
     issued = [0]
@@ -179,7 +203,8 @@ def main():
             load.send_signal(signal.SIGKILL)
             load.wait()
     minutes = (time.monotonic() - began) / 60
-    print(f"{total} starts in {minutes:.1f} min, {args.loops} loops, "
+    where = f" on processors {args.cpus}" if args.cpus else ""
+    print(f"{total} starts in {minutes:.1f} min, {args.loops} loops{where}, "
           f"memory load {args.memory_threads} x {args.memory_mb} MB")
     for name, c in zip(args.engine, counts):
         print(f"{name}: {c.starts} starts, {c.hung} without a banner in {args.banner_timeout:g} s, "
