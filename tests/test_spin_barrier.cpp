@@ -61,8 +61,8 @@ TEST(SpinBarrier, NoThreadLeavesAPhaseBeforeAllHaveReachedIt) {
     EXPECT_EQ(lateReads.load(), 0);
 }
 
-// Threads that do not spin at all sleep in every phase but their last
-// arrival's, and each sleeper must be woken once the phase is complete,
+// With no spinning at all, every thread but the last to arrive sleeps in
+// every phase, and each sleeper must be woken once the phase is complete,
 // with a completion and without one. Thread 0 is late by more than a
 // sleep's bound, so the sleepers also wake to an unchanged phase and must
 // sleep again. A sleep that missed its wake-up would only be bounded, so
