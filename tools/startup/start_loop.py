@@ -170,21 +170,21 @@ def main():
     total = args.starts * len(engines)
     issued = [0]
 
-    def loop(first):
-        turn = first
+    # The engines take turns by the number of the start, so each is started
+    # exactly --starts times whatever the loops' speeds.
+    def loop():
         while True:
             with lock:
                 if issued[0] >= total:
                     return
+                e = issued[0] % len(engines)
                 issued[0] += 1
-            e = turn % len(engines)
-            turn += 1
             outcome = start_once(engines[e], args.banner_timeout, args.stacks, labels[e], counts[e], lock)
             if outcome != "ok":
                 print(f"{time.strftime('%H:%M:%S')} {args.engine[e]}: {outcome}", flush=True)
 
     began = time.monotonic()
-    loops = [threading.Thread(target=loop, args=(i,), daemon=True) for i in range(args.loops)]
+    loops = [threading.Thread(target=loop, daemon=True) for _ in range(args.loops)]
     try:
         for t in loops:
             t.start()
